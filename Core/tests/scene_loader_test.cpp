@@ -45,6 +45,10 @@ protected:
         while (g_ScenePlace.LoadCursor() != -1 && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_EQ(g_ScenePlace.LoadCursor(), -1);
+        // The loader passes the cursor on before it ends the link (counted,
+        // put into the grid) under the scene lock: once a look at the grid
+        // got that lock, the last link has ended.
+        g_ScenePlace.GridRegion(0, 0);
     }
     // Region files whose obstacle word at cell (0, 0) tags the map, and whose
     // cell (1, 1) carries the shape under test.
@@ -97,6 +101,26 @@ TEST_F(SceneLoaderTest, AMapIsReadInSpiralOrderAndTheWaitEndsAfterTheInnerWindow
         }
     g_ScenePlace.Pulse();
     EXPECT_EQ(g_Notes.size(), 1u);  // one notification per change
+}
+
+// The slots of a map just entered wait at placeholder positions near region
+// (0, 0): a first focus close to the map's corner still reads every region
+// of its window once, and keeps it when it moves on.
+TEST_F(SceneLoaderTest, AFirstFocusNearTheMapsCornerReadsItsWholeWindow) {
+    Folder().Write("\\maps\\town.wor", "[Main]\n");
+    const std::pair<int, int> focuses[] = {{3, 3}, {0, 0}, {2, 5}, {10, 10}};
+    for (const auto& [fx, fy] : focuses) {
+        SCOPED_TRACE(testing::Message() << "focus (" << fx << ", " << fy << ")");
+        ASSERT_TRUE(g_ScenePlace.LoadScene(1));
+        g_ScenePlace.SetFocusRegion(fx, fy);
+        ASSERT_NO_FATAL_FAILURE(WaitIdle());
+        const std::vector<int> order = g_ScenePlace.LoadOrderRegions();
+        EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), 49u) << "a region is held twice";
+        EXPECT_EQ(Loaded(), Window(fx, fy, 3));
+        g_ScenePlace.SetFocusRegion(fx + 2, fy + 2);
+        ASSERT_NO_FATAL_FAILURE(WaitIdle());
+        EXPECT_EQ(Loaded(), Window(fx + 2, fy + 2, 3));
+    }
 }
 
 TEST_F(SceneLoaderTest, FocusMovesRequeueOnlyTheNewRowsAndColumns) {

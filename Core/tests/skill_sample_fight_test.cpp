@@ -18,8 +18,7 @@
 #include "core/CoreIds.h"
 #include "core/CoreRecords.h"
 #include "core/iCoreShell.h"
-#include "engine/KFilePath.h"
-#include "engine/KPakList.h"
+#include "support/SampleGameRoot.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -78,22 +77,12 @@ class SampleWorldFight : public WorldFixture {
 protected:
     void SetUp() override {
         WorldFixture::SetUp();
-        g_GetRootPath(savedRoot_, sizeof savedRoot_);
-        g_GetFilePath(savedFile_, sizeof savedFile_);
-        const fs::path sample = fs::path(VY_BIN_DIR).parent_path() / "sample-game";
-        ASSERT_TRUE(fs::exists(sample / "config.ini")) << sample << ": build the sample-game target";
-        g_SetRootPath(sample.string().c_str());
-        g_SetFilePath("\\");
-        // The world's scripts are in the folder's package, as the game loads it.
-        packages_ = true;
-        ASSERT_GT(g_LoadPackageFiles("\\package.ini", "Package"), 0);
+        std::string why;
+        ASSERT_TRUE(sample_.Enter(&why)) << why;
     }
     void TearDown() override {
         Stop();
         WorldFixture::TearDown();
-        if (packages_) g_ClearPackageFiles();
-        g_SetRootPath(savedRoot_);
-        g_SetFilePath(savedFile_);
     }
 
     // A fresh world of the sample folder, as the game starts it.
@@ -148,9 +137,8 @@ protected:
     }
 
 private:
-    bool started_ = false, packages_ = false;
-    char savedRoot_[KFILE_PATH_MAX] = {};
-    char savedFile_[KFILE_PATH_MAX] = {};
+    SampleGameRoot sample_;
+    bool started_ = false;
 };
 
 // Each skill of the living world on both buttons: the panel's damage of

@@ -445,6 +445,11 @@ TEST_F(SyncWorldEntry, OwnPositionTeleportAndRevive) {
     Feed(t.buffer());
     EXPECT_EQ(own->m_nCellX, 10);
     EXPECT_EQ(own->m_nDir, g_GetDirIndex(MapX(5, 2), MapY(5, 3), MapX(5, 10), MapY(5, 3)));
+    // The loaded window went away with the own character and took the
+    // others off the map; the server's next sync brings them back.
+    EXPECT_EQ(b->m_nRegion, -1);
+    Feed(PlayerSync(kOtherB, MapX(6, 1), MapY(5, 1), do_sit));
+    ASSERT_GE(b->m_nRegion, 0);
 
     // Death of the own character opens the revive window; another's does not.
     callback.Clear();

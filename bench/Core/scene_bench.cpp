@@ -1,8 +1,11 @@
 // The scene: a map change that reads 25 regions (the main thread's wait for
-// the inner window), and painting one frame of the 5 x 5 grid with 256
-// characters through a presentation shell that keeps every record.
+// the inner window), painting one frame of the 5 x 5 grid with 256
+// characters through a presentation shell that keeps every record, and the
+// window following the client's character from region to region.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "core/WorldInstall.h"
 #include "engine/KFilePath.h"
+#include "map/KMapCoords.h"
 #include "map/KRegionFileWriter.h"
+#include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "platform/ScratchFolder.h"
 #include "represent/iRepresentShell.h"
@@ -189,6 +195,46 @@ void BM_ScenePaintFrame256Characters(benchmark::State& state) {
     g_ScenePlace.Env() = KSceneEnvironment{};
 }
 BENCHMARK(BM_ScenePaintFrame256Characters)->Unit(benchmark::kMicrosecond);
+
+// The client's character walking into the next region, east and west across
+// the map: the sub-world's window moves with it (the three new regions' files
+// read on the main thread), the scene's focus follows (a second step on one
+// axis re-queues a row of seven regions for its loader) and the next tick
+// rebuilds the drawing lists.  The time of the main thread's part per region
+// crossed, and the worst of them: the hitch a player could see.  Between
+// crossings the loader is given the time a walk across a region gives it.
+void BM_SceneWindowFollowsTheClient(benchmark::State& state) {
+    Map();
+    static const bool installed = (InstallWorld(), true);
+    (void)installed;
+    KeepingShell shell;
+    g_ScenePlace.Env().shell = &shell;
+    g_ScenePlace.StartLoader();
+    int rx = 2, step = 1;
+    SubWorld[0].LoadMap(1, map::PackRegionId(rx, 5), 0);
+    auto idle = [] {
+        while (g_ScenePlace.LoadCursor() != -1) usleep(1000);
+    };
+    idle();
+    g_ScenePlace.Pulse();
+    double worst = 0;
+    for (auto _ : state) {
+        if (rx + step > 8 || rx + step < 2) step = -step;
+        rx += step;
+        const auto start = std::chrono::steady_clock::now();
+        SubWorld[0].LoadMap(1, map::PackRegionId(rx, 5), 0);
+        g_ScenePlace.Pulse();
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(spent);
+        worst = std::max(worst, spent);
+        idle();
+    }
+    state.counters["worst_us"] = worst * 1e6;
+    SubWorld[0].LeaveMap();
+    g_ScenePlace.ClearAll();
+    g_ScenePlace.Env() = KSceneEnvironment{};
+}
+BENCHMARK(BM_SceneWindowFollowsTheClient)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 

@@ -28,9 +28,9 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about 80 seconds (the wolf's return and the fox's seal are
-# waited out): its limit.
-VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-130}
+# The play takes about two minutes (the wolf's return and the fox's seal are
+# waited out, the village is crossed from edge to edge): its limit.
+VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-180}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
@@ -361,6 +361,31 @@ progress=$(notebook 2 TaskProgress)
   [ "$progress" = "Đã hoàn thành: Sói hoang đã bị diệt, Lão nhân đã trả công." ] ||
   fail "the task notebook opened again does not show the text of the task done beside its line (shown: \"$intro\" \"$progress\")"
 ok "the task notebook opened again shows the task done beside its line ($progress)"
+
+# Edge to edge across the village: at every stop, from the first click of
+# the walk to the walk towards the gate, the character stands drawn in the
+# view, never off the map; it reaches the east and the west edge; every
+# click's run goes out (a request to within 3 of each point clicked).
+across=$(awk 'index($0, "played repeat 700 click ground 2090 3190") { f = 1 }
+  index($0, "played repeat 700 click ground 1600 3280") { exit } f' "$run/client.out")
+stops=$(echo "$across" | grep -c "e2e-driver: player stands at")
+drawn=$(echo "$across" | grep -c "e2e-driver: player drawn at")
+[ "$stops" -ge 24 ] && [ "$drawn" = "$stops" ] && ! echo "$across" | grep -q "player off the map" ||
+  fail "walking edge to edge the character is not drawn at every stop ($drawn of $stops):$(echo "$across" |
+    grep -a "player not drawn\|player off the map" | head -n 3 | tr '\n' ';')"
+east=$(echo "$across" | sed -n 's/.*player stands at \([0-9]*\),.*/\1/p' | sort -n | tail -n 1)
+west=$(echo "$across" | sed -n 's/.*player stands at \([0-9]*\),.*/\1/p' | sort -n | head -n 1)
+[ "${east:-0}" -ge 3500 ] && [ "${west:-9999}" -le 100 ] ||
+  fail "walking edge to edge the character does not reach both edges (from ${west:-?} to ${east:-?})"
+clicked=$(sed -n 's/^at [0-9]* repeat 700 click ground \([0-9]*\) \([0-9]*\) until player stands at$/\1 \2/p' \
+  "$here/world-script.txt" | awk '$2 < 3280 || $1 != 1600')
+unsent=$(echo "$clicked" | awk -v srv="$run/server.log" 'BEGIN {
+    while ((getline l < srv) > 0) if (match(l, /C2S_NPC_RUN .* to \([0-9]+,[0-9]+\)/)) {
+      k = split(substr(l, RSTART, RLENGTH), w, /[(,)]/); n++; rx[n] = w[k - 2]; ry[n] = w[k - 1] } }
+  NF == 2 { found = 0; for (i = 1; i <= n; i++) if (rx[i] - $1 <= 3 && $1 - rx[i] <= 3 && ry[i] - $2 <= 3 && $2 - ry[i] <= 3) found = 1
+    if (!found) print $1 "," $2 }')
+[ -z "$unsent" ] || fail "walking edge to edge no run goes out to the points clicked: $(echo "$unsent" | head -n 3 | tr '\n' ' ')"
+ok "edge to edge across the village ($west to $east) the character is drawn at each of its $stops stops and runs on"
 
 # The gate.
 shown "played click ground 1600 3480" "map 2" "walking onto the gate does not change the map"

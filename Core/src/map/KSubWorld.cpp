@@ -223,8 +223,8 @@ void KSubWorld::RegionToMap(int slot, int cx, int cy, int fx, int fy, int* x, in
     if (y) *y = static_cast<int>(my);
 }
 
-void KSubWorld::MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc) {
-    if (npc < 1 || npc > kMaxNpc) return;
+int KSubWorld::MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc) {
+    if (npc < 1 || npc > kMaxNpc) return -1;
     const int me = g_Modules.player->ClientNpc();
     const int oldSlot = FindRegion(oldId);
     int newSlot = FindRegion(newId);
@@ -238,13 +238,14 @@ void KSubWorld::MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc) {
         }
     }
     if (newId != map::kNoRegion) {
-        if (npc == me && npc > 0) {
+        if (npc == me && m_nMapId != -1) {
             LoadMap(m_nMapId, newId, m_SubWorldID);
             newSlot = FindRegion(newId);
         }
         if (newSlot >= 0) m_Region[newSlot].AddNpc(npc);
     }
     g_Modules.npcs->SetPlace(npc, newSlot, newId);
+    return newSlot;
 }
 
 int KSubWorld::GetBarrier(int x, int y) const {

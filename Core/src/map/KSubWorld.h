@@ -40,7 +40,10 @@ public:
     void MapToRegion(int x, int y, int* slot, int* cx, int* cy, int* fx, int* fy) const;
     // Map point of a place; (0, 0) for a slot outside 0..8 or not loaded.
     void RegionToMap(int slot, int cx, int cy, int fx, int fy, int* x, int* y) const;
-    void MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc);
+    // Moves a character between the regions' lists.  The client character
+    // re-centres the window (and the scene's focus) on its new region first.
+    // Answers the slot it stands in afterwards, -1 when none.
+    int MoveNpcRegion(uint32_t oldId, uint32_t newId, int npc);
 
     // Barrier kind at a map point: 255 outside the loaded regions.
     int GetBarrier(int x, int y) const;

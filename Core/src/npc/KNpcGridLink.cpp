@@ -19,14 +19,6 @@ int KNpcGridLink::GetRegionId(int region) {
     return ((m_nRY0 + region / 3) << 16) | (m_nRX0 + region % 3);
 }
 
-int KNpcGridLink::GetNeighbour(int region, int dx, int dy) {
-    if (!IsRegion(region)) return -1;
-    const int x = region % 3 + (dx > 0) - (dx < 0);
-    const int y = region / 3 + (dy > 0) - (dy < 0);
-    if (x < 0 || x > 2 || y < 0 || y > 2) return -1;
-    return y * 3 + x;
-}
-
 void KNpcGridLink::RegionToMap(int region, int cellX, int cellY, int fineX, int fineY, int* x, int* y) {
     if (!IsRegion(region)) {
         *x = *y = 0;
@@ -81,6 +73,18 @@ void KNpcGridLink::RemoveNpcFromRegion(int region, int npc) {
     if (!IsRegion(region)) return;
     auto& list = regions[size_t(region)];
     list.erase(std::remove(list.begin(), list.end(), npc), list.end());
+}
+
+int KNpcGridLink::MoveNpcRegion(int oldRegionId, int newRegionId, int npc) {
+    auto slotOf = [&](int id) {
+        if (id == -1) return -1;
+        const int x = (id & 0xFFFF) - m_nRX0, y = ((id >> 16) & 0xFFFF) - m_nRY0;
+        return x < 0 || x > 2 || y < 0 || y > 2 ? -1 : y * 3 + x;
+    };
+    RemoveNpcFromRegion(slotOf(oldRegionId), npc);
+    const int region = slotOf(newRegionId);
+    AddNpcToRegion(region, npc);
+    return region;
 }
 
 void KNpcGridLink::AddNpcCell(int region, int cellX, int cellY) {

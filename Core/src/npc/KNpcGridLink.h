@@ -23,13 +23,14 @@ public:
     int GetClientNpc() override { return client; }
     bool IsRegion(int region) override { return region >= 0 && region < NPC_LOADED_REGIONS; }
     int GetRegionId(int region) override;
-    int GetNeighbour(int region, int dx, int dy) override;
     void RegionToMap(int region, int cellX, int cellY, int fineX, int fineY, int* x, int* y) override;
     void MapToRegion(int x, int y, int* region, int* cellX, int* cellY, int* fineX, int* fineY) override;
     int GetObstacle(int region, int cellX, int cellY, int fineX, int fineY, int dx, int dy) override;
     int GetBarrierAt(int x, int y) override;
     void AddNpcToRegion(int region, int npc) override;
     void RemoveNpcFromRegion(int region, int npc) override;
+    // The window stays where it is, whoever moves.
+    int MoveNpcRegion(int oldRegionId, int newRegionId, int npc) override;
     void AddNpcCell(int region, int cellX, int cellY) override;
     void ReleaseNpcCell(int region, int cellX, int cellY) override;
     void PostRemoveNpc(int npc, uint32_t id) override { removals.emplace_back(npc, id); }

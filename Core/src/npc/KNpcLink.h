@@ -57,8 +57,6 @@ public:
     virtual bool IsRegion(int /*region*/) { return false; }
     // Packed id (x low, y high 16 bits) of a loaded region, -1 otherwise.
     virtual int GetRegionId(int /*region*/) { return -1; }
-    // Index of a region's neighbour by the sign of dx, dy; -1 when none.
-    virtual int GetNeighbour(int /*region*/, int /*dx*/, int /*dy*/) { return -1; }
     // Map units of a place; (0, 0) for a region that is not loaded.
     virtual void RegionToMap(int region, int cellX, int cellY, int fineX, int fineY, int* x, int* y);
     // The place of a map point in the loaded regions; region -1 outside them.
@@ -74,6 +72,13 @@ public:
     // Links or unlinks an NPC in a region's NPC list.
     virtual void AddNpcToRegion(int /*region*/, int /*npc*/) {}
     virtual void RemoveNpcFromRegion(int /*region*/, int /*npc*/) {}
+    // A character that changes region, named by packed ids (-1: none): it
+    // leaves the old region's list and joins the new one's.  The client
+    // character carries the map's loaded window and the scene's focus with
+    // it, so its new region is loaded once this returns.  The answer is the
+    // index of the region it stands in now, -1 when that region is not
+    // loaded (the character is then in no list).
+    virtual int MoveNpcRegion(int /*oldRegionId*/, int /*newRegionId*/, int /*npc*/) { return -1; }
     // Reference-counted cell occupancy of a region.
     virtual void AddNpcCell(int /*region*/, int /*cellX*/, int /*cellY*/) {}
     virtual void ReleaseNpcCell(int /*region*/, int /*cellX*/, int /*cellY*/) {}

@@ -7,6 +7,7 @@
 #include "npc/KNpc.h"
 #include "core/modules/IChatModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "map/KMapCoords.h"
 #include "npc/KNpcDir.h"
 #include "npc/KNpcLink.h"
 
@@ -21,6 +22,16 @@ constexpr const char* kTooHeavy = "H\xB5" "nh trang qu\xB8" " n\xC6" "ng kh\xAB"
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-int64_t(a) + b - 1) / b); }
 
 bool SameWorld(const KNpc& a, const KNpc& b) { return a.m_nSubWorld == b.m_nSubWorld; }
+
+// The packed id of the region (dx, dy) regions from a packed id; -1 where
+// the map has none.
+int NeighbourRegionId(int id, int dx, int dy) {
+    if (id == -1) return -1;
+    const int x = map::RegionIdX(static_cast<uint32_t>(id)) + dx;
+    const int y = map::RegionIdY(static_cast<uint32_t>(id)) + dy;
+    if (x < 0 || x > map::kMaxRegionX || y < 0 || y > map::kMaxRegionY) return -1;
+    return static_cast<int>(map::PackRegionId(x, y));
+}
 
 }  // namespace
 
@@ -110,12 +121,14 @@ int KNpc::SetPosition(int x, int y) {
     if (region >= 0 && !link.IsRegion(region)) region = -1;
     if (region < 0 && !IsClientPlayer()) return 0;
     ReleaseCell();
-    if (region != m_nRegion) {
-        if (m_nRegion >= 0) link.RemoveNpcFromRegion(m_nRegion, m_nIndex);
-        m_nRegion = region;
-        if (region < 0) return 0;
-        link.AddNpcToRegion(region, m_nIndex);
-        m_nRegionId = link.GetRegionId(region);
+    if (region < 0 || region != m_nRegion) {
+        // The map moves its window along with the client character: its new
+        // region is loaded afterwards, and the place is read again in it.
+        const int oldId = m_nRegion >= 0 ? link.GetRegionId(m_nRegion) : -1;
+        m_nRegion = link.MoveNpcRegion(oldId, static_cast<int>(map::PointToRegionId(x, y)), m_nIndex);
+        if (m_nRegion < 0) return 0;
+        m_nRegionId = link.GetRegionId(m_nRegion);
+        link.MapToRegion(x, y, &region, &cx, &cy, &fx, &fy);
     }
     m_nCellX = cx;
     m_nCellY = cy;
@@ -144,7 +157,6 @@ void KNpc::MoveFine(int dx, int dy) {
     KNpcLink& link = g_NpcLink();
     ReleaseCell();
     const int oldRegion = m_nRegion;
-    int region = m_nRegion;
 
     int64_t fx = int64_t(m_nFineX) + dx;
     int64_t fy = int64_t(m_nFineY) + dy;
@@ -155,32 +167,30 @@ void KNpc::MoveFine(int dx, int dy) {
     fy -= int64_t(cellDY) * FINE_H;
     int cellY = m_nCellY + cellDY;
 
-    auto leave = [&]() {
-        link.RemoveNpcFromRegion(oldRegion, m_nIndex);
-        m_nRegion = -1;
-    };
+    int regionsX = 0, regionsY = 0;
     while (cellX < 0 || cellX >= NPC_REGION_CELLS_X) {
         const int step = cellX < 0 ? -1 : 1;
-        region = link.GetNeighbour(region, step, 0);
-        if (region < 0) return leave();
+        regionsX += step;
         cellX -= step * NPC_REGION_CELLS_X;
     }
     while (cellY < 0 || cellY >= NPC_REGION_CELLS_Y) {
         const int step = cellY < 0 ? -1 : 1;
-        region = link.GetNeighbour(region, 0, step);
-        if (region < 0) return leave();
+        regionsY += step;
         cellY -= step * NPC_REGION_CELLS_Y;
+    }
+    if (regionsX || regionsY) {
+        // Into the region beside: through the map, which takes a character
+        // whose new region is not loaded off the map and moves its window
+        // along with the client character.
+        const int oldId = link.GetRegionId(oldRegion);
+        m_nRegion = link.MoveNpcRegion(oldId, NeighbourRegionId(oldId, regionsX, regionsY), m_nIndex);
+        if (m_nRegion < 0) return;
+        m_nRegionId = link.GetRegionId(m_nRegion);
     }
     m_nFineX = int(fx);
     m_nFineY = int(fy);
     m_nCellX = cellX;
     m_nCellY = cellY;
-    if (region != oldRegion) {
-        link.RemoveNpcFromRegion(oldRegion, m_nIndex);
-        link.AddNpcToRegion(region, m_nIndex);
-        m_nRegion = region;
-        m_nRegionId = link.GetRegionId(region);
-    }
     TakeCell();
     CheckChangeCounter();
 }

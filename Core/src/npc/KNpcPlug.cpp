@@ -33,6 +33,11 @@ public:
             n->m_nRegionId = static_cast<int>(regionId);
         }
     }
+    void SetResSpecial(int npc, int flag) override {
+        // Out of every region's list, it is no longer drawn either.  A move
+        // between two lists keeps the drawing: the scene moves it itself.
+        if (KNpc* n = g_GetNpc(npc); n && flag) n->m_Res.RemoveFromScene(1);
+    }
     int RegionSlot(int npc) override {
         KNpc* n = g_GetNpc(npc);
         return n ? n->m_nRegion : -1;

@@ -16,8 +16,6 @@ KRegion* LoadedRegion(int r) {
     return region && region->IsLoaded() ? region : nullptr;
 }
 
-int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
-
 class KMapNpcLink final : public KNpcLink {
 public:
     uint32_t GetFrame() override { return SubWorld[0].m_dwCurrentTime; }
@@ -29,12 +27,6 @@ public:
     int GetRegionId(int r) override {
         KRegion* region = LoadedRegion(r);
         return region ? static_cast<int>(region->m_nRegionId) : -1;
-    }
-    int GetNeighbour(int r, int dx, int dy) override {
-        KRegion* region = LoadedRegion(r);
-        const int dir = map::RegionStepToDir(Sign(dx), Sign(dy));
-        if (!region || dir < 0) return -1;
-        return region->m_nNeighbourSlot[dir];
     }
     void RegionToMap(int r, int cx, int cy, int fx, int fy, int* x, int* y) override {
         SubWorld[0].RegionToMap(r, cx, cy, fx, fy, x, y);
@@ -53,6 +45,9 @@ public:
     }
     void RemoveNpcFromRegion(int r, int npc) override {
         if (KRegion* region = LoadedRegion(r)) region->RemoveNpc(npc);
+    }
+    int MoveNpcRegion(int oldId, int newId, int npc) override {
+        return SubWorld[0].MoveNpcRegion(static_cast<uint32_t>(oldId), static_cast<uint32_t>(newId), npc);
     }
     void AddNpcCell(int r, int cx, int cy) override {
         if (KRegion* region = LoadedRegion(r)) region->AddNpcCell(cx, cy);

@@ -337,9 +337,13 @@ void KScenePlaceC::RequeueRegions() {
     const int fx = m_nFocusRegionX.load(), fy = m_nFocusRegionY.load();
     const int remembered = m_nCursor >= 0 ? m_LoadOrder[m_nCursor] : -1;
     const int n = m_nCursor < 0 ? kSceneSlots : m_nCursor;
+    // A move this far gives every cell a new region, so no slot is kept: a
+    // slot whose position only happens to lie near the new focus (the
+    // placeholder (0, 0) of a map just entered) would hold a region twice.
+    const bool all = Abs64(m_nMovedX) > 6 || Abs64(m_nMovedY) > 6;
     auto within3 = [&](int slot) {
         const KScenePlaceRegionC& r = m_Slots[slot];
-        return Abs64(int64_t{r.m_nRegionX} - fx) <= 3 && Abs64(int64_t{r.m_nRegionY} - fy) <= 3;
+        return !all && Abs64(int64_t{r.m_nRegionX} - fx) <= 3 && Abs64(int64_t{r.m_nRegionY} - fy) <= 3;
     };
     int order[kSceneSlots];
     int front = 0, back = kSceneSlots - 1;
@@ -360,7 +364,6 @@ void KScenePlaceC::RequeueRegions() {
 
     // Cells of the 7 x 7 window that need a region, in spiral order.
     bool newCol[7] = {}, newRow[7] = {};
-    const bool all = Abs64(m_nMovedX) > 6 || Abs64(m_nMovedY) > 6;
     if (!all) {
         const int mx = static_cast<int>(m_nMovedX), my = static_cast<int>(m_nMovedY);
         for (int c = 0; c < 7; ++c) {

@@ -13,6 +13,9 @@
 //   e2e-driver: npc ID off the map     a known character that is not placed
 //   e2e-driver: player at X,Y          the player's own character, likewise
 //   e2e-driver: player stands at X,Y   it stopped
+//   e2e-driver: player drawn at X,Y / player not drawn at X,Y   where it
+//                                      stopped, whether the scene's last
+//                                      frame drew it in the view
 //   e2e-driver: player state ID on / player state ID off   a skill's state
 //                                      came onto the player's character / went
 //   e2e-driver: popup menu M: N entries, first "TEXT"
@@ -292,6 +295,15 @@ std::string PlainText(const KWndMessageList::Message& m) {
     return Utf8(text.c_str());
 }
 
+// Whether the scene's last frame drew the character in the view.
+bool DrawnInView(int index) {
+    bool drawn = false;
+    g_ScenePlace.Tree().PlainWalk([&](const KSceneNode* n) {
+        drawn |= n->type == NPC_SCENE_KIND && n->index == index && n->drawInView;
+    });
+    return drawn;
+}
+
 void ObserveWorld() {
     const int map = g_ScenePlace.GetMapId();
     if (map != g_Shown.map) {
@@ -335,7 +347,10 @@ void ObserveWorld() {
         const bool standing = me->m_nDoing == do_stand;
         if (standing != g_Shown.playerStands) {
             g_Shown.playerStands = standing;
-            if (standing) Say("player stands at %d,%d", at.first, at.second);
+            if (standing) {
+                Say("player stands at %d,%d", at.first, at.second);
+                Say("player %s at %d,%d", DrawnInView(own) ? "drawn" : "not drawn", at.first, at.second);
+            }
         }
     }
     std::set<uint32_t> present;

@@ -1,0 +1,370 @@
+// The client's character walks the map region by region as the game moves
+// it: its own runs after clicks on the ground, the server's syncs of it,
+// runs a window tells it to make, and jumps of the server beyond the loaded
+// regions.  After every step it stands where it was sent, the map's
+// window and the scene's focus are on its region, the scene (read by its
+// loader thread) has the ground around it and draws it and the character
+// beside it, characters left behind are no longer drawn, and a click on the
+// ground sends its run.  Once over a wide map made for it, once from edge to
+// edge of the sample map.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ServerMessages.h"
+#include "WorldMessages.h"
+#include "core/iCoreShell.h"
+#include "map/KMapCoords.h"
+#include "map/KSubWorld.h"
+#include "map/KSubWorldSet.h"
+#include "map_test_world.h"
+#include "npc/KNpcSet.h"
+#include "platform/ByteReader.h"
+#include "platform/Win32Defs.h"
+#include "player/KPlayer.h"
+#include "protocol/S2CDispatch.h"
+#include "scene/KScenePlaceC.h"
+#include "support/SampleGameRoot.h"
+#include "support/WorldFixture.h"
+
+namespace {
+
+constexpr uint32_t kOwnId = 1000, kOwnPlayerId = 500;
+constexpr uint32_t kCompanionId = 1100, kVillagerId = 1200;
+constexpr uint8_t kRunRequest = 0x4C;
+constexpr int kRegionW = 512, kRegionH = 1024;
+constexpr int kViewW = 800, kViewH = 600;
+
+// Painted characters of the last frame: index and map point.
+struct Painted {
+    int index, x, y;
+};
+std::vector<Painted> g_Painted;
+
+// The presentation's projection, as far as the clicks of these tests need
+// it: the middle of an 800 x 600 view is the camera's focus, and a pixel
+// down is two map units down.
+class ViewShell : public RecordingRepresentShell {
+public:
+    void ScreenToWorld(int* x, int* y, int) override {
+        int fx, fy, h;
+        g_ScenePlace.GetFocusPosition(&fx, &fy, &h);
+        *x = fx + (*x - kViewW / 2);
+        *y = fy + (*y - kViewH / 2) * 2;
+    }
+};
+
+testkit::NpcSyncFields Player(uint32_t id, int x, int y, const char* name) {
+    testkit::NpcSyncFields f;
+    f.id = id;
+    f.templateId = -1;
+    f.kind = 1;
+    f.level = 10;
+    f.life = f.maxLife = 500;
+    f.playerId = id + 1;
+    f.x = x;
+    f.y = y;
+    f.name = name;
+    return f;
+}
+
+class WalkTheMap : public WorldFixture {
+protected:
+    void TearDown() override {
+        g_ScenePlace.Env() = KSceneEnvironment{};
+        WorldFixture::TearDown();
+    }
+
+    void Feed(const testkit::Bytes& message) {
+        std::vector<uint8_t> copy(message);
+        Shell()->HandlePacket(copy.data(), static_cast<uint32_t>(copy.size()));
+    }
+
+    // Drawing goes through the test's view; the player runs.
+    void Look() {
+        KSceneEnvironment& env = g_ScenePlace.Env();
+        env.shell = &view;
+        env.paintObject = [](int type, int index, int x, int y, int, int, int pass) {
+            if (type == 6 && pass == 4) g_Painted.push_back({index, x, y});
+        };
+        g_ScenePlace.SetViewSize(kViewW, kViewH);
+        g_Player[1].m_nRunMode = 1;
+    }
+
+    // The own character at (x, y), a companion beside it and a villager who
+    // stays at the start.
+    void Enter(int x, int y) {
+        for (const testkit::Bytes& m : testkit::EnterMapOne(kOwnId, kOwnPlayerId, x, y, "Walker")) Feed(m);
+        Feed(testkit::NpcSync(Player(kVillagerId, x - 100, y - 100, "Villager")));
+        Feed(testkit::SyncEnd());
+        Feed(testkit::WorldEntered());
+        ASSERT_GT(g_nClientPlayerNpc, 0);
+        KNpc& me = Me();
+        me.m_RunSpeed.base = me.m_RunSpeed.total = 30;
+        startX_ = x;
+        startY_ = y;
+        Stop(x, y, "entered");
+    }
+
+    KNpc& Me() { return g_Npc[g_nClientPlayerNpc]; }
+    std::string Where() {
+        int x, y;
+        Position(&x, &y);
+        return "(" + std::to_string(x) + "," + std::to_string(y) + ") doing " + std::to_string(Me().m_nDoing);
+    }
+    void Position(int* x, int* y) { Me().GetMapPos(x, y); }
+
+    // A world tick, as the game loop gives it.
+    void Tick() { Shell()->Pulse(); }
+    // Ticks until the character stands at (x, y), at most `limit`.
+    bool RunsTo(int x, int y, int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            Tick();
+            int px, py;
+            Position(&px, &py);
+            if (px == x && py == y && Me().m_nDoing == do_stand) return true;
+        }
+        return false;
+    }
+    // The scene's loader has read every region it was given (as it has
+    // long before a player walks that far).
+    void WaitForLoader() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (g_ScenePlace.LoadCursor() != -1 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(g_ScenePlace.LoadCursor(), -1) << "the loader did not catch up";
+    }
+
+    // A left click on the screen point that shows (x, y), or the run there
+    // that a window tells the character to make (the shell's move with the
+    // run mode): the run request for that point goes out.
+    void Click(int x, int y, bool told = false) {
+        int fx, fy, h;
+        g_ScenePlace.GetFocusPosition(&fx, &fy, &h);
+        const int sx = kViewW / 2 + (x - fx), sy = kViewH / 2 + (y - fy) / 2;
+        ASSERT_TRUE(sx >= 0 && sx < kViewW && sy >= 0 && sy < kViewH) << "(" << x << "," << y << ") is off the view";
+        net.sent.clear();
+        g_Player[1].m_nFramesSinceDrag = 5;
+        if (told) {
+            EXPECT_EQ(Shell()->MoveTo(sx, sy, 2), 1);
+        } else {
+            Shell()->ProcessMouseInput(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(sx, sy));
+            Shell()->ProcessMouseInput(WM_LBUTTONUP, 0, MAKE_POS_LPARAM(sx, sy));
+        }
+        ASSERT_EQ(net.sent.size(), 1u) << "the move to (" << x << "," << y << ") sent nothing";
+        const std::vector<uint8_t>& p = net.sent[0];
+        ASSERT_EQ(p[0], kRunRequest);
+        int32_t tx = 0, ty = 0;
+        std::memcpy(&tx, p.data() + p.size() - 8, 4);
+        std::memcpy(&ty, p.data() + p.size() - 4, 4);
+        EXPECT_EQ(tx, x);
+        EXPECT_EQ(ty, y);
+    }
+
+    // Everything the player sees of the character standing at (x, y).
+    void Stop(int x, int y, const std::string& what) {
+        SCOPED_TRACE(what + " at (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        KNpc& me = Me();
+        ASSERT_GE(me.m_nRegion, 0) << "the character left the map";
+        int px, py;
+        Position(&px, &py);
+        EXPECT_EQ(px, x);
+        EXPECT_EQ(py, y);
+        const uint32_t id = map::PointToRegionId(x, y);
+        const int rx = map::RegionIdX(id), ry = map::RegionIdY(id);
+        KSubWorld& w = SubWorld[0];
+        ASSERT_EQ(w.Region(me.m_nRegion)->m_nRegionId, id);
+        EXPECT_EQ(w.m_nFocusSlot, me.m_nRegion) << "the window is not centred on the character";
+        for (int dir = 0; dir < 8; ++dir) {
+            const bool onMap = rx + map::kRegionDirDx[dir] >= 0 && ry + map::kRegionDirDy[dir] >= 0;
+            EXPECT_EQ(w.m_nFocusNeighbour[dir] >= 0, onMap) << "neighbour " << dir;
+        }
+        EXPECT_EQ(g_ScenePlace.FocusRegionX(), rx);
+        EXPECT_EQ(g_ScenePlace.FocusRegionY(), ry);
+
+        // The server keeps the companion beside the player.
+        Feed(testkit::NpcSync(Player(kCompanionId, x - 64, y + 64, "Companion")));
+        ASSERT_NO_FATAL_FAILURE(WaitForLoader());
+        // Two ticks: a character put somewhere glides there over one.
+        Tick();
+        Tick();
+        Shell()->UpdateView();
+        for (int col = 0; col < 5; ++col)
+            for (int row = 0; row < 5; ++row) {
+                const KScenePlaceRegionC* r = g_ScenePlace.GridRegion(col, row);
+                ASSERT_NE(r, nullptr) << "no ground at " << col << "," << row;
+                EXPECT_EQ(r->m_nRegionX, rx - 2 + col);
+                EXPECT_EQ(r->m_nRegionY, ry - 2 + row);
+            }
+        g_Painted.clear();
+        g_ScenePlace.Paint();
+        auto drawnNear = [&](int index, int cx, int cy) {
+            for (const Painted& p : g_Painted)
+                if (p.index == index && std::abs(p.x - cx) < 32 && std::abs(p.y - cy) < 32) return true;
+            return false;
+        };
+        EXPECT_TRUE(drawnNear(me.m_nIndex, x, y)) << "the character is not drawn";
+        EXPECT_TRUE(drawnNear(NpcSet.SearchID(kCompanionId), x - 64, y + 64)) << "the companion is not drawn";
+        const int villager = NpcSet.SearchID(kVillagerId);
+        if (std::abs(x - startX_) > 3 * kRegionW || std::abs(y - startY_) > 3 * kRegionH) {
+            EXPECT_EQ(g_Npc[villager].m_nRegion, -1) << "the villager far behind is still on the map";
+            int nodes = 0;
+            g_ScenePlace.Tree().PlainWalk([&](const KSceneNode* n) { nodes += n->type == 6 && n->index == villager; });
+            EXPECT_EQ(nodes, 0) << "the villager far behind is still in the scene";
+            for (const Painted& p : g_Painted) EXPECT_NE(p.index, villager) << "the villager far behind is drawn";
+        }
+    }
+
+    // One region further by (dx, dy) regions, moved in the way `how` names:
+    // 0 two clicks on the ground, 1 the server's sync of it, 2 two runs a
+    // window tells it to make.  The stop is checked, and a click sends the
+    // character a little further.
+    void Step(int dx, int dy, int how) {
+        int x, y;
+        Position(&x, &y);
+        const int tx = x + dx * kRegionW, ty = y + dy * kRegionH;
+        static const char* const kHow[] = {"clicks", "server sync", "told run"};
+        SCOPED_TRACE(std::string(kHow[how]) + " to (" + std::to_string(tx) + "," + std::to_string(ty) + ")");
+        if (how == 1) {
+            testkit::NpcSyncFields own = Player(kOwnId, tx, ty, "Walker");
+            own.playerId = kOwnPlayerId;
+            Feed(testkit::NpcSync(own));
+        } else {
+            // Half a region at a time: the view reaches no further.
+            const int mx = x + dx * kRegionW / 2, my = y + dy * kRegionH / 2;
+            ASSERT_NO_FATAL_FAILURE(Click(mx, my, how == 2));
+            ASSERT_TRUE(RunsTo(mx, my)) << "did not get half way: " << Where();
+            ASSERT_NO_FATAL_FAILURE(Click(tx, ty, how == 2));
+            ASSERT_TRUE(RunsTo(tx, ty)) << "did not arrive: " << Where();
+        }
+        ASSERT_NO_FATAL_FAILURE(Stop(tx, ty, kHow[how]));
+        // A few steps on: the click still sends the run, and it is made.
+        ASSERT_NO_FATAL_FAILURE(Click(tx + 32, ty + 32));
+        ASSERT_TRUE(RunsTo(tx + 32, ty + 32)) << "the clicked run was not made";
+        ASSERT_NO_FATAL_FAILURE(Stop(tx + 32, ty + 32, "after the click"));
+    }
+    // `count` regions in one direction, each step moved another way.
+    void Leg(int dx, int dy, int count) {
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE("region " + std::to_string(i + 1) + " of " + std::to_string(count) + " towards (" +
+                         std::to_string(dx) + "," + std::to_string(dy) + ")");
+            ASSERT_NO_FATAL_FAILURE(Step(dx, dy, (i + legs_) % 3));
+        }
+        ++legs_;
+    }
+    // Jumps of the server: its position of the player (0x51) beyond the
+    // loaded regions, and its teleport (0xAE).
+    void Jump(int x, int y) {
+        plat::ByteWriter m;
+        m.u8(0x51).u32(static_cast<uint32_t>(x)).u32(static_cast<uint32_t>(y));
+        Feed(m.buffer());
+        ASSERT_NO_FATAL_FAILURE(Stop(x, y, "position of the server"));
+    }
+    void Teleport(int x, int y) {
+        plat::ByteWriter m;
+        m.u8(0xAE).u32(kOwnId).i32(y).i32(x).u32(1);
+        Feed(m.buffer());
+        ASSERT_NO_FATAL_FAILURE(Stop(x, y, "teleport"));
+    }
+
+    ViewShell view;
+    int startX_ = 0, startY_ = 0, legs_ = 0;
+};
+
+// A wide map of free ground (regions 0..31 on both axes) whose region files
+// are missing: every region is loaded empty.
+class WalkTheWideMap : public WalkTheMap {
+protected:
+    void SetUp() override {
+        WalkTheMap::SetUp();
+        WriteMapList(Folder(), {{1, "Plain", "plain"}});
+        WriteMapRegions(Folder(), "plain", 12, 12, 12, 12, [](map::KRegionFileWriter&, int, int) {});
+        Folder().Write("\\settings\\npc\\NpcGoldTemplate.txt", "Id\tName\n");
+        Folder().Write("\\settings\\npc\\npcs.txt", "Name\tId\tKind\tCamp\n");
+        ASSERT_EQ(g_SubWorldSet.Init(), 1);
+        ASSERT_EQ(NpcSet.Init(), 1);
+        LendCallback();
+        LendNetClient();
+        ASSERT_TRUE(g_ScenePlace.StartLoader());
+        Look();
+    }
+    void TearDown() override {
+        NpcSet.Release();
+        g_SubWorldSet.Release();
+        g_ScenePlace.ClearAll();
+        WalkTheMap::TearDown();
+    }
+};
+
+TEST_F(WalkTheWideMap, EightRegionsEveryWayAndBackAndALongDiagonal) {
+    // The middle of region (12, 12), a cell's middle.
+    ASSERT_NO_FATAL_FAILURE(Enter(12 * kRegionW + 240, 12 * kRegionH + 496));
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+        ASSERT_NO_FATAL_FAILURE(Leg(dx, dy, 8));
+        ASSERT_NO_FATAL_FAILURE(Leg(-dx, -dy, 8));
+    }
+    ASSERT_NO_FATAL_FAILURE(Leg(1, 1, 9));
+    ASSERT_NO_FATAL_FAILURE(Leg(-1, -1, 9));
+    // The server moves it far: three regions away, then a teleport back.
+    int x, y;
+    Position(&x, &y);
+    ASSERT_NO_FATAL_FAILURE(Jump(x - 3 * kRegionW, y + 3 * kRegionH));
+    ASSERT_NO_FATAL_FAILURE(Leg(1, 0, 2));
+    ASSERT_NO_FATAL_FAILURE(Teleport(x, y));
+    // It dies, is revived and put back at the start far away, and walks on.
+    Feed(testkit::IdAnd(0x5E, kOwnId, {}));
+    ASSERT_TRUE(Me().IsDead());
+    Feed({0x88, static_cast<uint8_t>(kOwnId), static_cast<uint8_t>(kOwnId >> 8), 0, 0, 0});
+    ASSERT_FALSE(Me().IsDead());
+    ASSERT_NO_FATAL_FAILURE(Jump(startX_, startY_));
+    ASSERT_NO_FATAL_FAILURE(Leg(0, 1, 3));
+}
+
+// The sample game folder (<build>/sample-game) started as the game starts
+// it; the player enters where the living world puts him.
+class WalkTheSampleMap : public WalkTheMap {
+protected:
+    void SetUp() override {
+        WalkTheMap::SetUp();
+        std::string why;
+        ASSERT_TRUE(sample_.Enter(&why)) << why;
+        ResetWorldState();
+        ASSERT_EQ(Shell()->InitGlobalEnv(), 1);
+        started_ = true;
+        ASSERT_EQ(Shell()->StartWorld(), 1);
+        LendNetClient();
+        Look();
+    }
+    void TearDown() override {
+        if (started_) {
+            Shell()->StopWorld();
+            Shell()->Cleanup();
+        }
+        WalkTheMap::TearDown();
+    }
+
+private:
+    SampleGameRoot sample_;
+    bool started_ = false;
+};
+
+// The sample map is 7 x 7 regions; the start (1600, 3200) is in region
+// (3, 3): three regions to the east, west and north edges and back, three
+// to the south edge and back, clear of the gate south of the start.
+TEST_F(WalkTheSampleMap, FromTheStartToEveryEdgeAndBack) {
+    ASSERT_NO_FATAL_FAILURE(Enter(1600, 3200));
+    EXPECT_EQ(SubWorld[0].m_nMapId, 1);
+    ASSERT_NO_FATAL_FAILURE(Leg(1, 0, 3));
+    ASSERT_NO_FATAL_FAILURE(Leg(-1, 0, 6));
+    ASSERT_NO_FATAL_FAILURE(Leg(1, 0, 3));
+    ASSERT_NO_FATAL_FAILURE(Leg(0, -1, 3));
+    ASSERT_NO_FATAL_FAILURE(Leg(0, 1, 6));
+    ASSERT_NO_FATAL_FAILURE(Leg(0, -1, 3));
+}
+
+}  // namespace
