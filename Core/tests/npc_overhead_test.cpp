@@ -3,6 +3,7 @@
 // text and its bubble.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,6 +14,7 @@
 #include "npc/KNpc.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
+#include "npc/KNpcOverheadPlace.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayerTitle.h"
 #include "scene/KObjectPaint.h"
@@ -63,7 +65,7 @@ protected:
     }
     void TearDown() override {
         g_SetOverheadScreen(nullptr, 0);
-        g_DrawChatBubbles();  // forgets what a test left noted
+        g_DrawOverheads();  // forgets what a test left noted
         for (int i = 1; i < 6; ++i) g_Npc[i].Reset();
         g_NpcInfoDraw.Clear();
         g_NpcLifeBar = KNpcLifeBarSetting{};
@@ -543,7 +545,7 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     represent.Clear();
     npc.DrawChatText(300, 100, 50);
     EXPECT_TRUE(represent.CallsOf("DrawRichText").empty()) << "drawn once the frame's names are known";
-    g_DrawChatBubbles();
+    g_DrawOverheads();
     ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
     EXPECT_EQ(represent.CallsOf("DrawRichText")[0].args[4], 24 * 12 / 2);
     EXPECT_GE(represent.CallsOf("DrawRichText")[0].args[4], npc.m_nChatWidest * 12 / 2);
@@ -552,7 +554,7 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     represent.Clear();
     const int top = npc.DrawChatText(300, 100, 50);
     EXPECT_GT(top, 50);
-    g_DrawChatBubbles();
+    g_DrawOverheads();
     ASSERT_FALSE(represent.batches.empty());
     EXPECT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
     const auto box = represent.batches[0].Record<KDrawAlphaRect>(0);
@@ -564,7 +566,7 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     KNpc& quiet = Make(2, kind_normal, 10);
     represent.Clear();
     EXPECT_EQ(quiet.DrawChatText(0, 0, 50), 50);
-    g_DrawChatBubbles();
+    g_DrawOverheads();
     EXPECT_TRUE(represent.batches.empty());
 }
 
@@ -602,7 +604,7 @@ TEST_F(NpcOverhead, ABubbleFitsItsLines) {
         ASSERT_EQ(npc.m_nChatLines, c.lines);
         represent.Clear();
         npc.DrawChatText(300, 400, 50);
-        g_DrawChatBubbles();
+        g_DrawOverheads();
         ASSERT_FALSE(represent.batches.empty());
         ASSERT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
         const auto rect = represent.batches[0].Record<KDrawAlphaRect>(0);
@@ -695,98 +697,211 @@ TEST_F(NpcOverhead, BubblesOfNeighboursStandApartAndClearOfTheNames) {
     }
 }
 
-// The screen the game program hands before it paints the scene: an
-// 800 x 600 view with the header at its top left and the mini-map at its
-// top right.  A name or a bubble that would stand under one of them, or
-// past the view's edge, is moved where it can be read: along its row while
-// it stays over its character, else under the character's feet; what
-// nothing hides stays where it was.
-TEST_F(NpcOverhead, OverheadsMoveOutFromUnderTheWindowsAndInsideTheView) {
+// What the names pass drew, as rectangles of the picture: the texts (names
+// and ground labels) and the bubbles with their frame round them.
+struct Drawn {
+    std::vector<Box> boxes;
+    std::vector<std::string> what;  // a text, or "bubble:" and what it says
+    int tails = 0;
+};
+Drawn DrawnBy(const RecordingRepresentShell& represent) {
+    Drawn d;
+    for (const auto& call : represent.CallsOf("DrawPlainText")) {
+        const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
+        d.boxes.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
+        d.what.push_back(call.text);
+    }
+    const auto said = represent.CallsOf("DrawRichText");
+    size_t bubble = 0;
+    for (const auto& b : represent.batches) {
+        if (b.kind == DRAW_KIND_IMAGES)
+            for (int i = 0; i < b.count; ++i) d.tails += std::string(b.Record<KDrawImage>(i).name) == "\\spr\\tail.spr";
+        if (b.kind != DRAW_KIND_ALPHA_RECTS) continue;
+        for (int i = 0; i < b.count; ++i) {
+            const auto r = b.Record<KDrawAlphaRect>(i);
+            // The frame's corners (4 pixels) round it, its tail (6) below.
+            d.boxes.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 6});
+            // What it says, its lines joined again as they were broken.
+            std::string text = bubble < said.size() ? said[bubble++].text : std::string();
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            d.what.push_back("bubble:" + text);
+        }
+    }
+    return d;
+}
+
+// Small scenes on an 800 x 600 view with windows over it: whatever stands
+// where a window, the view's edge or another text would hide it is moved
+// into free room near its owner, so that every name, label and bubble can
+// be read: inside the view, under no window, over no other one.
+TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    const Box view{0, 0, 800, 600}, header{0, 0, 300, 90}, miniMap{640, 0, 800, 160};
-    const int32_t screen[] = {view.left,    view.top,    view.right,    view.bottom,    header.left, header.top,
-                              header.right, header.bottom, miniMap.left, miniMap.top, miniMap.right, miniMap.bottom};
-    enum Where { Stays, AlongItsRow, UnderItsFeet };
-    struct Case {
-        const char* what;
+    const Box view{0, 0, 800, 600};
+    struct Who {
         int x, y, height;  // ground point; the head stands `height` over it
         const char* name;
         const char* says;  // null: silent, its name shows
-        Where where;
+    };
+    struct Label {
+        int x, y;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Box> windows;
+        std::vector<Who> people;
+        std::vector<Label> labels;
     } cases[] = {
-        {"a bubble that would go under the header", 150, 200, 0, "Khach", "Xin chao cac ban", UnderItsFeet},
-        {"a name past the view's right edge", 790, 800, 0, "Soi hoang dau dan", nullptr, AlongItsRow},
-        {"a name at the view's right edge, exactly inside", 749, 800, 0, "Soi hoang dau dan", nullptr, Stays},
-        {"a name under the mini-map", 720, 380, 60, "Soi hoang", nullptr, UnderItsFeet},
-        {"a long name reaching under the mini-map", 600, 380, 60, "Soi hoang dau dan cua rung", nullptr, AlongItsRow},
-        {"a name nothing covers", 400, 800, 60, "Soi hoang", nullptr, Stays},
-        {"a bubble nothing covers", 400, 800, 0, "Khach", "Xin chao cac ban", Stays},
-    };
-    struct Drawn {
-        std::vector<Box> boxes;  // the name's texts, or the bubble's box with its frame
-        std::vector<std::vector<intptr_t>> texts;
-        int tails = 0;
-    };
-    auto paint = [&](const Case& c, bool covered) {
-        CoreScene::ScreenCover(*Shell(), covered ? screen : nullptr, 2);
-        represent.Clear();
-        g_PaintObject(6, 2, c.x, c.y, 0, 0, 4);
-        g_EndNamesPass();
-        Drawn d;
-        for (const auto& call : represent.CallsOf("DrawPlainText")) {
-            const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
-            d.boxes.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
-            d.texts.push_back(call.args);
-        }
-        for (const auto& b : represent.batches)
-            if (b.kind == DRAW_KIND_ALPHA_RECTS)
-                for (int i = 0; i < b.count; ++i) {
-                    const auto r = b.Record<KDrawAlphaRect>(i);
-                    d.boxes.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 4});
-                }
-        for (const KDrawImage& piece : Images()) d.tails += std::string(piece.name) == "\\spr\\tail.spr";
-        return d;
-    };
-    auto readable = [&](const Box& b) {
-        return b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom &&
-               !Meet(b, header) && !Meet(b, miniMap);
+        {"two names at one place", {}, {{400, 800, 60, "Soi hoang", nullptr}, {400, 800, 60, "Lang thang", nullptr}}, {}},
+        {"a name over a ground label", {}, {{400, 800, 30, "Lang thang", nullptr}}, {{400, 800, "Kiem sat x2"}}},
+        {"a character between two see-through panels",
+         {{0, 250, 380, 450}, {420, 250, 800, 450}},
+         {{400, 800, 60, "Soi hoang dau dan", nullptr}},
+         {}},
+        {"a character half past the view's right edge", {}, {{810, 800, 60, "Lao Han Tuong", nullptr}}, {}},
+        {"a bubble beside an open window",
+         {{0, 0, 300, 600}},
+         {{320, 800, 60, "Khach", "Xin chao cac ban, hom nay dep troi qua"}},
+         {}},
+        {"a bubble that would go under the header, a name under the mini-map",
+         {{0, 0, 300, 90}, {640, 0, 800, 160}},
+         {{150, 200, 0, "Khach", "Xin chao cac ban"}, {720, 380, 60, "Soi hoang", nullptr}},
+         {}},
+        {"a crowd round two dropped things beside a window",
+         {{0, 0, 330, 600}},
+         {{340, 800, 60, "An", nullptr},
+          {350, 800, 60, "Binh", "Di dau vay?"},
+          {360, 810, 60, "Cuong", nullptr},
+          {345, 790, 60, "Soi hoang", nullptr}},
+         {{350, 800, "Kiem sat"}, {352, 806, "3 van luong"}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        KNpc& npc = Make(2, kind_normal, 10);
-        npc.SetName(c.name);
-        npc.m_nHeight = c.height;
-        if (c.says) npc.SetChatText(c.says, int(strlen(c.says)));
-        const Drawn before = paint(c, false), after = paint(c, true);
-        ASSERT_FALSE(after.boxes.empty());
-        ASSERT_EQ(after.boxes.size(), before.boxes.size());
-        bool hidden = false;
-        for (const Box& b : before.boxes) hidden = hidden || !readable(b);
-        if (c.where == Stays) {
-            EXPECT_FALSE(hidden);
-            EXPECT_EQ(after.texts, before.texts);
-            for (size_t i = 0; i < after.boxes.size(); ++i) {
-                EXPECT_EQ(after.boxes[i].left, before.boxes[i].left);
-                EXPECT_EQ(after.boxes[i].top, before.boxes[i].top);
+        std::vector<int32_t> screen = {view.left, view.top, view.right, view.bottom};
+        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+        for (size_t i = 0; i < c.people.size(); ++i) {
+            KNpc& npc = Make(int(i) + 1, kind_normal, 10);
+            npc.SetName(c.people[i].name);
+            npc.m_nHeight = c.people[i].height;
+            if (c.people[i].says) npc.SetChatText(c.people[i].says, int(strlen(c.people[i].says)));
+        }
+        // The pass meets them in the order of their depth, which changes as
+        // they walk: the places do not.
+        std::vector<Drawn> orders;
+        for (const bool backwards : {false, true}) {
+            CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+            represent.Clear();
+            for (size_t k = 0; k < c.people.size(); ++k) {
+                const size_t i = backwards ? c.people.size() - 1 - k : k;
+                g_PaintObject(6, int(i) + 1, c.people[i].x, c.people[i].y, 0, 0, 4);
             }
-            EXPECT_EQ(after.tails, before.tails);
-            continue;
+            for (size_t k = 0; k < c.labels.size(); ++k) {
+                const size_t i = backwards ? c.labels.size() - 1 - k : k;
+                overhead::NoteGroundLabel(int(i) + 1, c.labels[i].text, 0xFFFFFFFF, c.labels[i].x, c.labels[i].y, 48);
+            }
+            g_EndNamesPass();
+            orders.push_back(DrawnBy(represent));
         }
-        ASSERT_TRUE(hidden) << "the case must start hidden";
-        const int feet = PictureY(c.y, 0);
-        for (size_t i = 0; i < after.boxes.size(); ++i) {
-            const Box& b = after.boxes[i];
-            EXPECT_TRUE(readable(b)) << b.left << "," << b.top << " " << b.right << "," << b.bottom;
-            EXPECT_LE(b.left, c.x) << "still over its character";
-            EXPECT_GE(b.right, c.x) << "still over its character";
-            if (c.where == AlongItsRow) EXPECT_EQ(b.top, before.boxes[i].top);
-            if (c.where == UnderItsFeet) EXPECT_GE(b.top, feet);
+        const Drawn& d = orders[0];
+        EXPECT_EQ(d.boxes.size(), c.people.size() + c.labels.size());
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            const Box& b = d.boxes[a];
+            SCOPED_TRACE(d.what[a] + " at " + std::to_string(b.left) + "," + std::to_string(b.top) + " " +
+                         std::to_string(b.right) + "," + std::to_string(b.bottom));
+            EXPECT_TRUE(b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom)
+                << "cut by the view's edge";
+            for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
+            for (size_t o = a + 1; o < d.boxes.size(); ++o) EXPECT_FALSE(Meet(b, d.boxes[o])) << "over " << d.what[o];
+            // Near its owner: within a few lines' height and a name's width.
+            int ownerX = 0, ownerY = 0;
+            for (const Who& w : c.people)
+                if (d.what[a] == w.name || (w.says && d.what[a] == std::string("bubble:") + w.says))
+                    ownerX = w.x, ownerY = PictureY(w.y, w.height);
+            for (const Label& l : c.labels)
+                if (d.what[a] == l.text) ownerX = l.x, ownerY = PictureY(l.y, 48);
+            EXPECT_LE(std::abs((b.left + b.right) / 2 - std::clamp(ownerX, view.left, view.right)), 120);
+            EXPECT_LE(std::abs((b.top + b.bottom) / 2 - ownerY), 120);
         }
-        // A bubble under its speaker has no tail pointing down, away from him.
-        if (c.says) EXPECT_EQ(after.tails, c.where == UnderItsFeet ? 0 : 1);
-        npc.Reset();
+        EXPECT_EQ(orders[1].what.size(), d.what.size());
+        for (size_t a = 0; a < d.boxes.size(); ++a)
+            for (size_t o = 0; o < orders[1].boxes.size(); ++o)
+                if (orders[1].what[o] == d.what[a]) {
+                    EXPECT_EQ(orders[1].boxes[o].left, d.boxes[a].left) << d.what[a];
+                    EXPECT_EQ(orders[1].boxes[o].top, d.boxes[a].top) << d.what[a];
+                }
+        for (size_t i = 0; i < c.people.size(); ++i) g_Npc[i + 1].Reset();
     }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+// What nothing hides stays where it always stood; a bubble under its
+// speaker has no tail pointing away from him.
+TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const int32_t header[] = {0, 0, 800, 600, 0, 0, 800, 90};
+    KNpc& npc = Make(2, kind_normal, 10);
+    npc.SetName("Soi hoang");
+    npc.m_nHeight = 60;
+    auto paint = [&](const int32_t* screen, int x, int y) {
+        CoreScene::ScreenCover(*Shell(), screen, 1);
+        represent.Clear();
+        g_PaintObject(6, 2, x, y, 0, 0, 4);
+        g_EndNamesPass();
+        return DrawnBy(represent);
+    };
+    // Free: the same with or without the screen known.
+    for (const bool says : {false, true}) {
+        SCOPED_TRACE(says ? "a bubble" : "a name");
+        if (says) npc.SetChatText("Xin chao", 8);
+        const Drawn free = paint(header, 400, 800), plain = paint(nullptr, 400, 800);
+        ASSERT_EQ(free.boxes.size(), 1u);
+        ASSERT_EQ(plain.boxes.size(), 1u);
+        EXPECT_EQ(free.boxes[0].left, plain.boxes[0].left);
+        EXPECT_EQ(free.boxes[0].top, plain.boxes[0].top);
+        EXPECT_EQ(free.tails, says ? 1 : 0);
+    }
+    // The speaker at the top, under the header: the bubble goes under him.
+    npc.m_nHeight = 0;
+    const Drawn under = paint(header, 400, 200);
+    ASSERT_EQ(under.boxes.size(), 1u);
+    EXPECT_GE(under.boxes[0].top, 100);
+    EXPECT_EQ(under.tails, 0);
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+// A character walking past another, one pixel a frame: its name keeps
+// clear of the other's at every step and moves with it, leaving its place
+// over the head at most twice on the way (once to make room, once back),
+// never hopping to and fro.
+TEST_F(NpcOverhead, ANameMovesSmoothlyPastAnotherAsItsOwnerWalks) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const int32_t screen[] = {0, 0, 800, 600};
+    KNpc& standing = Make(2, kind_normal, 10);
+    standing.SetName("Soi hoang");
+    standing.m_nHeight = 60;
+    KNpc& walking = Make(3, kind_normal, 10);
+    walking.SetName("Lang thang");
+    walking.m_nHeight = 60;
+    CoreScene::ScreenCover(*Shell(), screen, 0);
+    int jumps = 0;
+    Box last{};
+    for (int x = 300; x <= 500; ++x) {
+        SCOPED_TRACE(x);
+        represent.Clear();
+        g_PaintObject(6, 2, 400, 800, 0, 0, 4);
+        g_PaintObject(6, 3, x, 800, 0, 0, 4);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        ASSERT_EQ(d.boxes.size(), 2u);
+        EXPECT_FALSE(Meet(d.boxes[0], d.boxes[1]));
+        const Box& name = d.what[0] == "Lang thang" ? d.boxes[0] : d.boxes[1];
+        if (x > 300 && (std::abs(name.left - last.left) > 2 || std::abs(name.top - last.top) > 2)) ++jumps;
+        last = name;
+    }
+    EXPECT_LE(jumps, 2);
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
@@ -819,6 +934,8 @@ TEST_F(NpcOverhead, TheScenesNamesPassDrawsTheOverheadAndTheBodyPassDoesNot) {
     EXPECT_TRUE(names().empty());
     represent.Clear();
     g_PaintObject(6, 2, 300, 200, 0, 0, 4);
+    EXPECT_TRUE(names().empty()) << "drawn once the pass's names are all known";
+    g_EndNamesPass();
     EXPECT_EQ(names(), std::vector<std::string>{"Wolf"});
     // What the character says takes the room over its head: no name then.
     npc.SetChatText("Hi", 2);

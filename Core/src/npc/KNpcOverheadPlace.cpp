@@ -1,0 +1,322 @@
+// Placing what the names pass noted over the world (names and life bars,
+// ground labels, chat bubbles) where each can be read, then drawing it.
+#include "npc/KNpcOverheadPlace.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "npc/KNpc.h"
+#include "npc/KNpcInfoDraw.h"
+#include "npc/KNpcLink.h"
+
+namespace {
+
+using overhead::Box;
+using overhead::Meet;
+using overhead::Moved;
+
+iRepresentShell* Shell() { return g_NpcLink().GetRepresent(); }
+
+// ------------------------------------------------------------- the screen
+//
+// The view and the windows over it as the program handed them, in the
+// picture's coordinates (the camera's offset, as it stood when they were
+// handed, added: the program hands them after the camera moved, as it
+// paints the scene).
+constexpr size_t kMaxCovered = 64;
+struct OverheadScreen {
+    bool known = false;
+    Box view;
+    Box covered[kMaxCovered];
+    size_t count = 0;
+};
+OverheadScreen s_Screen;
+
+// ----------------------------------------------------------- what is noted
+
+enum Kind : uint8_t { kLines, kGround, kBubble };
+struct Noted {
+    Kind kind = kLines;
+    int key = 0;  // the character's index, or the ground object's
+    KNpc* npc = nullptr;
+    int x = 0, y = 0, z = 0, selected = 0;
+    uint32_t colour = 0;
+    char text[96] = {};
+};
+// The frame's notes, kept with their room from frame to frame.  Each
+// character has at most one of each kind (its slot below, 0: none); a
+// frame labels at most kMaxGround objects, more are drawn where they are.
+std::vector<Noted> s_Noted;
+static_assert(MAX_NPC <= 256);
+uint16_t s_Slot[2][MAX_NPC] = {};
+constexpr size_t kMaxGround = 256;
+size_t s_GroundCount = 0;
+
+Noted* NoteFor(Kind kind, int index) {
+    if (index <= 0 || index >= MAX_NPC) return nullptr;
+    uint16_t& slot = s_Slot[kind == kBubble][index];
+    if (slot) return &s_Noted[slot - 1u];
+    s_Noted.emplace_back();
+    slot = uint16_t(s_Noted.size());
+    return &s_Noted.back();
+}
+
+// ------------------------------------------------------------ the placing
+
+// Room left between what was moved and what it was moved clear of, and
+// the width of a character's body, which its own lines never cover
+// (pixels).
+constexpr int kGap = 2;
+constexpr int kBodyHalfWidth = 8;
+// How far from where it would stand a box looks for room among the
+// other texts; past that it only keeps clear of the windows.
+constexpr int kReach = 160;
+// A move along the row counts twice a move up or down (texts stack over
+// their owners rather than slide off them); a box no longer over its
+// owner's column counts this much more.
+constexpr int kOffColumn = 48;
+// Room tried per frame, in boxes compared: a screen with no room left
+// anywhere costs no more than this; what is left then only keeps inside
+// the view's edges.
+constexpr long kFrameBudget = 1L << 20;
+long s_Budget = 0;
+
+std::vector<Box> s_Placed;
+std::vector<Box> s_Near;
+std::vector<int> s_Dx, s_Dy;
+
+struct Move {
+    int dx = 0, dy = 0;
+};
+
+bool Inside(const Box& b) {
+    const Box& v = s_Screen.view;
+    return !s_Screen.known || (b.left >= v.left && b.top >= v.top && b.right <= v.right && b.bottom <= v.bottom);
+}
+
+// Free of the first `count` near boxes and inside the view.
+bool FreeOf(const Box& b, size_t count) {
+    if (!Inside(b)) return false;
+    s_Budget -= long(count) + 1;
+    for (size_t i = 0; i < count; ++i)
+        if (Meet(b, s_Near[i])) return false;
+    return true;
+}
+
+void SortMoves(std::vector<int>& moves) {
+    std::sort(moves.begin(), moves.end(), [](int a, int b) {
+        const int aa = std::abs(a), ab = std::abs(b);
+        return aa != ab ? aa < ab : a < b;
+    });
+    moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
+}
+
+// The cheapest move that sets the box clear of the first `count` near
+// boxes inside the view.  The cheapest lies where each of its edges meets
+// an edge of something in its way (or stays): those moves are tried, the
+// nearest first, until no cheaper one is left.
+bool Search(const Box& b, int column, size_t count, Move* found) {
+    std::vector<int>& dxs = s_Dx;
+    std::vector<int>& dys = s_Dy;
+    dxs.assign({0});
+    dys.assign({0});
+    if (s_Screen.known) {
+        const Box& v = s_Screen.view;
+        dxs.insert(dxs.end(), {v.left - b.left, v.right - b.right});
+        dys.insert(dys.end(), {v.top - b.top, v.bottom - b.bottom});
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const Box& o = s_Near[i];
+        dxs.insert(dxs.end(), {o.left - kGap - b.right, o.right + kGap - b.left});
+        dys.insert(dys.end(), {o.top - kGap - b.bottom, o.bottom + kGap - b.top});
+    }
+    SortMoves(dxs);
+    SortMoves(dys);
+    long best = LONG_MAX;
+    for (const int dy : dys) {
+        if (std::abs(dy) >= best) break;
+        for (const int dx : dxs) {
+            const long cost = 2L * std::abs(dx) + std::abs(dy);
+            if (cost >= best) break;  // every later one costs more
+            if (s_Budget <= 0) return best != LONG_MAX;
+            const Box c = Moved(b, dx, dy);
+            if (!FreeOf(c, count)) continue;
+            const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
+            if (total < best) {
+                best = total;
+                *found = {dx, dy};
+            }
+        }
+    }
+    return best != LONG_MAX;
+}
+
+// The least move that brings a box inside the view's edges (a box larger
+// than the view: its left or top edge to the view's).
+int IntoRange(int low, int high, int from, int to) {
+    if (from < low || to - from > high - low) return low - from;
+    return to > high ? high - to : 0;
+}
+
+// Where a box over the character (or object) at `column` can be read:
+// where it stands when nothing is in its way; else moved the least, near
+// its owner, clear of the windows, of its owner's body and of what was
+// placed before; else clear of the windows only; else only inside the
+// view's edges.  A box wholly off the view stays where it is.
+Move Place(const Box& b, int column, const Box* body) {
+    const Box& v = s_Screen.view;
+    if (s_Screen.known && !Meet(b, v)) return {};
+    std::vector<Box>& near = s_Near;
+    near.clear();
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) near.push_back(s_Screen.covered[i]);
+    if (body) near.push_back(*body);
+    const size_t fixed = near.size();
+    const Box around{b.left - kReach, b.top - kReach, b.right + kReach, b.bottom + kReach};
+    for (const Box& p : s_Placed)
+        if (Meet(p, around)) near.push_back(p);
+    if (FreeOf(b, near.size())) return {};
+    if (s_Screen.known) column = std::clamp(column, v.left, v.right - 1);
+    Move m;
+    // Among the texts near by, then among the windows only.
+    if (Search(b, column, near.size(), &m) || Search(b, column, fixed, &m)) return m;
+    if (!s_Screen.known) return {};
+    return {IntoRange(v.left, v.right, b.left, b.right), IntoRange(v.top, v.bottom, b.top, b.bottom)};
+}
+
+int Rank(const Noted& n) {
+    if (n.kind == kLines) return n.npc->IsClientPlayer() ? 0 : 1;
+    return n.kind == kGround ? 2 : 3;
+}
+
+void DrawLabel(const Noted& n, int dx, int dy) {
+    const int width = int(strnlen(n.text, sizeof n.text)) * 12 / 2;
+    if (iRepresentShell* shell = Shell())
+        shell->DrawPlainText(12, n.text, -1, n.x - width / 2 + dx, n.y + 2 * dy, n.colour, 0, n.z, 0);
+}
+
+Box LabelBox(const Noted& n) {
+    const int width = int(strnlen(n.text, sizeof n.text)) * 12 / 2;
+    const int top = overhead::ScreenY(n.y, n.z);
+    return {n.x - width / 2, top, n.x - width / 2 + width, top + 12};
+}
+
+// The body of a character standing at (x, y) under a box: from the box's
+// bottom (or its head, when lower) to its feet.
+Box BodyUnder(const Box& b, int x, int y, int head) {
+    return {x - kBodyHalfWidth, std::max(b.bottom, overhead::ScreenY(y, head)), x + kBodyHalfWidth,
+            overhead::ScreenY(y, 0) + 4};
+}
+
+}  // namespace
+
+void g_SetOverheadScreen(const int32_t* rects, int count) {
+    s_Screen.known = false;
+    s_Screen.count = 0;
+    if (!rects) return;
+    // Where the screen's corner lies in the picture.
+    int ox = 0, oy = 0;
+    if (iRepresentShell* shell = Shell()) shell->ScreenToWorld(&ox, &oy, 0);
+    // Screen pixels far beyond any screen are held at a bound that keeps
+    // the sums in range.
+    auto at = [](int v, int offset) {
+        constexpr int kFar = 1 << 20;
+        return std::clamp(v, -kFar, kFar) + std::clamp(offset, -kFar, kFar);
+    };
+    auto box = [&](const int32_t* r) { return Box{at(r[0], ox), at(r[1], oy / 2), at(r[2], ox), at(r[3], oy / 2)}; };
+    const Box view = box(rects);
+    if (view.right <= view.left || view.bottom <= view.top) return;
+    s_Screen.view = view;
+    s_Screen.known = true;
+    for (int i = 0; i < count && s_Screen.count < kMaxCovered; ++i) {
+        Box c = box(rects + 4 * (size_t(i) + 1));
+        c = {std::max(c.left, view.left), std::max(c.top, view.top), std::min(c.right, view.right),
+             std::min(c.bottom, view.bottom)};
+        if (c.right > c.left && c.bottom > c.top) s_Screen.covered[s_Screen.count++] = c;
+    }
+}
+
+void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
+    if (Noted* n = NoteFor(kLines, npc.m_nIndex)) *n = {kLines, npc.m_nIndex, &npc, x, y, head, selected, 0, {}};
+}
+
+void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
+    if (Noted* n = NoteFor(kBubble, npc.m_nIndex)) *n = {kBubble, npc.m_nIndex, &npc, x, y, z, 0, 0, {}};
+}
+
+void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z) {
+    if (!text || !text[0]) return;
+    Noted* n = nullptr;
+    for (Noted& o : s_Noted)
+        if (o.kind == kGround && o.key == object) n = &o;
+    if (!n) {
+        if (s_GroundCount >= kMaxGround) {
+            Noted plain{kGround, object, nullptr, x, y, z, 0, colour, {}};
+            std::snprintf(plain.text, sizeof plain.text, "%s", text);
+            DrawLabel(plain, 0, 0);
+            return;
+        }
+        ++s_GroundCount;
+        n = &s_Noted.emplace_back();
+    }
+    *n = {kGround, object, nullptr, x, y, z, 0, colour, {}};
+    std::snprintf(n->text, sizeof n->text, "%s", text);
+}
+
+void g_DrawOverheads() {
+    std::vector<Noted>& noted = s_Noted;
+    for (const Noted& n : noted)
+        if (n.kind != kGround) s_Slot[n.kind == kBubble][n.key] = 0;
+    s_GroundCount = 0;
+    // Placed in an order of their own, not the pass's (which follows the
+    // characters' depth and changes as they walk): the client's own lines
+    // first, then the other characters', the ground labels, the bubbles.
+    std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) {
+        const int ra = Rank(a), rb = Rank(b);
+        return ra != rb ? ra < rb : a.key < b.key;
+    });
+    s_Placed.clear();
+    s_Budget = kFrameBudget;
+    if (Shell()) {
+        for (const Noted& n : noted) {
+            switch (n.kind) {
+            case kLines: {
+                KNpc& npc = *n.npc;
+                const Box b = overhead::MeasureLines(npc, n.x, n.y, n.z, n.selected);
+                Move m;
+                if (b.left < b.right) {
+                    const Box body = BodyUnder(b, n.x, n.y, n.z);
+                    m = Place(b, n.x, &body);
+                    s_Placed.push_back(Moved(b, m.dx, m.dy));
+                }
+                // A pixel down the picture is 2 of the ground's y.
+                npc.DrawLifeBar(n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
+                npc.DrawName(n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
+                break;
+            }
+            case kGround: {
+                const Box b = LabelBox(n);
+                const Move m = Place(b, n.x, nullptr);
+                s_Placed.push_back(Moved(b, m.dx, m.dy));
+                DrawLabel(n, m.dx, m.dy);
+                break;
+            }
+            case kBubble: {
+                const KNpc& npc = *n.npc;
+                if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) break;
+                const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
+                const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
+                const Move m = Place(b, n.x, &body);
+                s_Placed.push_back(Moved(b, m.dx, m.dy));
+                // Its tail points down at the speaker while it stands above.
+                overhead::PaintBubble(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, m.dy <= 0);
+                break;
+            }
+            }
+        }
+    }
+    noted.clear();
+    s_Placed.clear();
+}
