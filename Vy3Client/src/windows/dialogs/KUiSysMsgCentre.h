@@ -1,8 +1,8 @@
 // The strip of message icons through which system messages reach the player.
 // A plain message becomes a line of the message pad's system channel; a
 // message that wants attention or an answer becomes an icon that flies in
-// from the right edge of the screen to the slot of its group and waits
-// there until it is clicked.  Clicking opens it: a question box whose answer
+// from the strip's right end to the slot of its group and waits there until
+// it is clicked.  Clicking opens it: a question box whose answer
 // goes to the world library, or the window the message is about.  A right
 // click clears every waiting icon without answering.
 #pragma once
