@@ -768,6 +768,11 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
          {{0, 0, 300, 90}, {640, 0, 800, 160}},
          {{150, 200, 0, "Khach", "Xin chao cac ban"}, {720, 380, 60, "Soi hoang", nullptr}},
          {}},
+        {"a bubble that must go far round a window, to where another stands",
+         {{0, 0, 400, 560}},
+         {{618, 1100, 60, "An", "Xin chao cac ban, hom nay dep troi qua"},
+          {300, 1130, 60, "Binh", "Chao ban! Troi hom nay mua to qua."}},
+         {}},
         {"a crowd round two dropped things beside a window",
          {{0, 0, 330, 600}},
          {{340, 800, 60, "An", nullptr},
@@ -813,15 +818,15 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
                 << "cut by the view's edge";
             for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
             for (size_t o = a + 1; o < d.boxes.size(); ++o) EXPECT_FALSE(Meet(b, d.boxes[o])) << "over " << d.what[o];
-            // Near its owner: within a few lines' height and a name's width.
+            // Near its owner: within a few lines' height and a bubble's width.
             int ownerX = 0, ownerY = 0;
             for (const Who& w : c.people)
                 if (d.what[a] == w.name || (w.says && d.what[a] == std::string("bubble:") + w.says))
                     ownerX = w.x, ownerY = PictureY(w.y, w.height);
             for (const Label& l : c.labels)
                 if (d.what[a] == l.text) ownerX = l.x, ownerY = PictureY(l.y, 48);
-            EXPECT_LE(std::abs((b.left + b.right) / 2 - std::clamp(ownerX, view.left, view.right)), 120);
-            EXPECT_LE(std::abs((b.top + b.bottom) / 2 - ownerY), 120);
+            EXPECT_LE(std::abs((b.left + b.right) / 2 - std::clamp(ownerX, view.left, view.right)), 200);
+            EXPECT_LE(std::abs((b.top + b.bottom) / 2 - ownerY), 160);
         }
         EXPECT_EQ(orders[1].what.size(), d.what.size());
         for (size_t a = 0; a < d.boxes.size(); ++a)
@@ -835,8 +840,9 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
-// What nothing hides stays where it always stood; a bubble under its
-// speaker has no tail pointing away from him.
+// What nothing hides stays where it always stood, and so does what a
+// window hides with its owner; a bubble under its speaker has no tail
+// pointing away from him.
 TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
@@ -862,6 +868,13 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
         EXPECT_EQ(free.boxes[0].top, plain.boxes[0].top);
         EXPECT_EQ(free.tails, says ? 1 : 0);
     }
+    // A speaker a window hides whole: what he says stays hidden with him,
+    // not shown off beside the window far from anyone seen.
+    const int32_t panel[] = {0, 0, 800, 600, 200, 0, 600, 600};
+    const Drawn hidden = paint(panel, 400, 800), bare = paint(nullptr, 400, 800);
+    ASSERT_EQ(hidden.boxes.size(), 1u);
+    EXPECT_EQ(hidden.boxes[0].left, bare.boxes[0].left);
+    EXPECT_EQ(hidden.boxes[0].top, bare.boxes[0].top);
     // The speaker at the top, under the header: the bubble goes under him.
     npc.m_nHeight = 0;
     const Drawn under = paint(header, 400, 200);

@@ -71,9 +71,10 @@ Noted* NoteFor(Kind kind, int index) {
 // (pixels).
 constexpr int kGap = 2;
 constexpr int kBodyHalfWidth = 8;
-// How far from where it would stand a box looks for room among the
-// other texts; past that it only keeps clear of the windows.
+// How far from where it would stand a box looks for room first, among
+// the texts near by; then as far as the view goes, among all.
 constexpr int kReach = 160;
+constexpr int kFar = 1 << 20;
 // A move along the row counts twice a move up or down (texts stack over
 // their owners rather than slide off them); a box no longer over its
 // owner's column counts this much more.
@@ -114,11 +115,12 @@ void SortMoves(std::vector<int>& moves) {
     moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
 }
 
-// The cheapest move that sets the box clear of the first `count` near
-// boxes inside the view.  The cheapest lies where each of its edges meets
-// an edge of something in its way (or stays): those moves are tried, the
-// nearest first, until no cheaper one is left.
-bool Search(const Box& b, int column, size_t count, Move* found) {
+// The cheapest move, no longer than `reach` either way, that sets the box
+// clear of the first `count` near boxes inside the view.  The cheapest
+// lies where each of its edges meets an edge of something in its way (or
+// stays): those moves are tried, the nearest first, until no cheaper one
+// is left.
+bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
     std::vector<int>& dxs = s_Dx;
     std::vector<int>& dys = s_Dy;
     dxs.assign({0});
@@ -133,6 +135,9 @@ bool Search(const Box& b, int column, size_t count, Move* found) {
         dxs.insert(dxs.end(), {o.left - kGap - b.right, o.right + kGap - b.left});
         dys.insert(dys.end(), {o.top - kGap - b.bottom, o.bottom + kGap - b.top});
     }
+    auto beyond = [reach](int d) { return std::abs(d) > reach; };
+    dxs.erase(std::remove_if(dxs.begin(), dxs.end(), beyond), dxs.end());
+    dys.erase(std::remove_if(dys.begin(), dys.end(), beyond), dys.end());
     SortMoves(dxs);
     SortMoves(dys);
     long best = LONG_MAX;
@@ -161,14 +166,26 @@ int IntoRange(int low, int high, int from, int to) {
     return to > high ? high - to : 0;
 }
 
-// Where a box over the character (or object) at `column` can be read:
-// where it stands when nothing is in its way; else moved the least, near
-// its owner, clear of the windows, of its owner's body and of what was
-// placed before; else clear of the windows only; else only inside the
-// view's edges.  A box wholly off the view stays where it is.
-Move Place(const Box& b, int column, const Box* body) {
+// Whether a window hides the whole of a box.
+bool UnderAWindow(const Box& b) {
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) {
+        const Box& c = s_Screen.covered[i];
+        if (b.left >= c.left && b.top >= c.top && b.right <= c.right && b.bottom <= c.bottom) return true;
+    }
+    return false;
+}
+
+// Where a box over its owner (`owner`: the character's body, or the
+// object's point; `body`: what the box never covers) can be read: where
+// it stands when nothing is in its way; else moved the least, near its
+// owner, clear of the windows, of the body and of what was placed before
+// (first among what stands near, then among all); else clear of the
+// windows only; else only inside the view's edges.  A box wholly off the
+// view stays where it is, and so does one whose owner a window hides: it
+// is not seen either.
+Move Place(const Box& b, const Box& owner, const Box* body) {
     const Box& v = s_Screen.view;
-    if (s_Screen.known && !Meet(b, v)) return {};
+    if (s_Screen.known && (!Meet(b, v) || UnderAWindow(owner))) return {};
     std::vector<Box>& near = s_Near;
     near.clear();
     for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) near.push_back(s_Screen.covered[i]);
@@ -178,10 +195,13 @@ Move Place(const Box& b, int column, const Box* body) {
     for (const Box& p : s_Placed)
         if (Meet(p, around)) near.push_back(p);
     if (FreeOf(b, near.size())) return {};
+    int column = (owner.left + owner.right) / 2;
     if (s_Screen.known) column = std::clamp(column, v.left, v.right - 1);
     Move m;
-    // Among the texts near by, then among the windows only.
-    if (Search(b, column, near.size(), &m) || Search(b, column, fixed, &m)) return m;
+    if (Search(b, column, near.size(), kReach, &m)) return m;
+    near.resize(fixed);
+    near.insert(near.end(), s_Placed.begin(), s_Placed.end());
+    if (Search(b, column, near.size(), kFar, &m) || Search(b, column, fixed, kFar, &m)) return m;
     if (!s_Screen.known) return {};
     return {IntoRange(v.left, v.right, b.left, b.right), IntoRange(v.top, v.bottom, b.top, b.bottom)};
 }
@@ -288,7 +308,7 @@ void g_DrawOverheads() {
                 Move m;
                 if (b.left < b.right) {
                     const Box body = BodyUnder(b, n.x, n.y, n.z);
-                    m = Place(b, n.x, &body);
+                    m = Place(b, body, &body);
                     s_Placed.push_back(Moved(b, m.dx, m.dy));
                 }
                 // A pixel down the picture is 2 of the ground's y.
@@ -298,7 +318,8 @@ void g_DrawOverheads() {
             }
             case kGround: {
                 const Box b = LabelBox(n);
-                const Move m = Place(b, n.x, nullptr);
+                const int ground = overhead::ScreenY(n.y, 0);
+                const Move m = Place(b, {n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
                 s_Placed.push_back(Moved(b, m.dx, m.dy));
                 DrawLabel(n, m.dx, m.dy);
                 break;
@@ -308,7 +329,7 @@ void g_DrawOverheads() {
                 if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) break;
                 const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
                 const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
-                const Move m = Place(b, n.x, &body);
+                const Move m = Place(b, body, &body);
                 s_Placed.push_back(Moved(b, m.dx, m.dy));
                 // Its tail points down at the speaker while it stands above.
                 overhead::PaintBubble(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, m.dy <= 0);
