@@ -79,11 +79,15 @@ constexpr int kFar = 1 << 20;
 // their owners rather than slide off them); a box no longer over its
 // owner's column counts this much more.
 constexpr int kOffColumn = 48;
-// Room tried per frame, in boxes compared: a screen with no room left
-// anywhere costs no more than this; what is left then only keeps inside
-// the view's edges.
-constexpr long kFrameBudget = 1L << 20;
-long s_Budget = 0;
+// Room looked for per frame, in boxes compared and moves sorted: a crowd
+// with no room left for all its names costs no more than this (a few
+// hundredths of a millisecond); what is left then only keeps inside the
+// view's edges, where it stands.
+constexpr long kFrameBudget = 1L << 16;
+// And per look of one box, so that one with no room near by leaves some
+// to the rest.
+constexpr long kBoxBudget = 1L << 12;
+long s_Budget = 0, s_BoxBudget = 0;
 
 std::vector<Box> s_Placed;
 std::vector<Box> s_Near;
@@ -101,10 +105,11 @@ bool Inside(const Box& b) {
 // Free of the first `count` near boxes and inside the view.
 bool FreeOf(const Box& b, size_t count) {
     if (!Inside(b)) return false;
-    s_Budget -= long(count) + 1;
-    for (size_t i = 0; i < count; ++i)
-        if (Meet(b, s_Near[i])) return false;
-    return true;
+    size_t i = 0;
+    while (i < count && !Meet(b, s_Near[i])) ++i;
+    s_Budget -= long(i) + 1;
+    s_BoxBudget -= long(i) + 1;
+    return i == count;
 }
 
 void SortMoves(std::vector<int>& moves) {
@@ -121,6 +126,7 @@ void SortMoves(std::vector<int>& moves) {
 // stays): those moves are tried, the nearest first, until no cheaper one
 // is left.
 bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
+    s_BoxBudget = kBoxBudget;
     std::vector<int>& dxs = s_Dx;
     std::vector<int>& dys = s_Dy;
     dxs.assign({0});
@@ -138,6 +144,9 @@ bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
     auto beyond = [reach](int d) { return std::abs(d) > reach; };
     dxs.erase(std::remove_if(dxs.begin(), dxs.end(), beyond), dxs.end());
     dys.erase(std::remove_if(dys.begin(), dys.end(), beyond), dys.end());
+    s_Budget -= long(dxs.size() + dys.size()) * 8;
+    s_BoxBudget -= long(dxs.size() + dys.size()) * 8;
+    if (s_Budget <= 0 || s_BoxBudget <= 0) return false;
     SortMoves(dxs);
     SortMoves(dys);
     long best = LONG_MAX;
@@ -146,7 +155,7 @@ bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
         for (const int dx : dxs) {
             const long cost = 2L * std::abs(dx) + std::abs(dy);
             if (cost >= best) break;  // every later one costs more
-            if (s_Budget <= 0) return best != LONG_MAX;
+            if (s_Budget <= 0 || s_BoxBudget <= 0) return best != LONG_MAX;
             const Box c = Moved(b, dx, dy);
             if (!FreeOf(c, count)) continue;
             const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
@@ -194,6 +203,7 @@ Move Place(const Box& b, const Box& owner, const Box* body) {
     const Box around{b.left - kReach, b.top - kReach, b.right + kReach, b.bottom + kReach};
     for (const Box& p : s_Placed)
         if (Meet(p, around)) near.push_back(p);
+    s_Budget -= long(s_Placed.size());
     if (FreeOf(b, near.size())) return {};
     int column = (owner.left + owner.right) / 2;
     if (s_Screen.known) column = std::clamp(column, v.left, v.right - 1);
