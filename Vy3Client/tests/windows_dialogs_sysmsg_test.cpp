@@ -326,6 +326,25 @@ TEST_F(SysMsgTest, IconsKeepToTheStripAcrossMessages) {
     EXPECT_GT(drawnFlying, 0) << "the icons flew, and were seen flying";
 }
 
+// What the strip hides of the world under it: the icon flying, then the
+// occupied slot; nothing while nothing waits (the world shows through it).
+TEST_F(SysMsgTest, TheStripHidesTheWorldOnlyWhereItShows) {
+    std::vector<int32_t> cover;
+    centre->GetCover(&cover);
+    EXPECT_TRUE(cover.empty());
+    ASSERT_TRUE(Post("Up!", 2, SMK_SKILLS));
+    centre->GetCover(&cover);
+    EXPECT_EQ(cover, (std::vector<int32_t>{kStripEnd, 416, kStripEnd + 24, 440}));
+    LandAll();
+    cover.clear();
+    centre->GetCover(&cover);
+    EXPECT_EQ(cover, (std::vector<int32_t>{kSlotX, 416, kSlotX + 24, 440}));
+    ClickSlot(0);
+    cover.clear();
+    centre->GetCover(&cover);
+    EXPECT_TRUE(cover.empty());
+}
+
 TEST_F(SysMsgTest, ARightClickClearsTheSlotsWithoutAnswers) {
     ASSERT_TRUE(Post("a", 1, SMK_TEAM_INVITE, 0, "Lan"));
     ASSERT_TRUE(Post("b", 2, SMK_TRADE_INVITE, 0, "Minh"));

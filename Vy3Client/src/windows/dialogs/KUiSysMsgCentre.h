@@ -54,6 +54,9 @@ public:
     // Inside the strip over an occupied slot: slot + 1; else 0, so that the
     // mouse passes through the rest of the strip.
     int PtInWindow(int x, int y, int includePenetrating) override;
+    // The occupied slots, the hover text while it shows and the flying
+    // icon: the world shows through the rest of the strip.
+    void GetCover(std::vector<int32_t>* out) const override;
     void PaintWindow() override;
     // Kept while no message waits in a slot or flies to one (their
     // pictures step on).
