@@ -768,6 +768,10 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
          {{0, 0, 300, 90}, {640, 0, 800, 160}},
          {{150, 200, 0, "Khach", "Xin chao cac ban"}, {720, 380, 60, "Soi hoang", nullptr}},
          {}},
+        {"a bubble of a speaker half under an open window: beside it, not over it",
+         {{40, 70, 400, 520}},
+         {{400, 584, 60, "Khach", "xin chao, co ai o day khong?"}},
+         {}},
         {"a bubble that must go far round a window, to where another stands",
          {{0, 0, 400, 560}},
          {{618, 1100, 60, "An", "Xin chao cac ban, hom nay dep troi qua"},
@@ -840,9 +844,9 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
-// What nothing hides stays where it always stood, and so does what a
-// window hides with its owner; a bubble under its speaker has no tail
-// pointing away from him.
+// What nothing hides stays where it always stood; what belongs to a
+// character a window hides is not drawn; a bubble under its speaker has no
+// tail pointing away from him.
 TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
@@ -868,13 +872,14 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
         EXPECT_EQ(free.boxes[0].top, plain.boxes[0].top);
         EXPECT_EQ(free.tails, says ? 1 : 0);
     }
-    // A speaker a window hides whole: what he says stays hidden with him,
-    // not shown off beside the window far from anyone seen.
-    const int32_t panel[] = {0, 0, 800, 600, 200, 0, 600, 600};
-    const Drawn hidden = paint(panel, 400, 800), bare = paint(nullptr, 400, 800);
-    ASSERT_EQ(hidden.boxes.size(), 1u);
-    EXPECT_EQ(hidden.boxes[0].left, bare.boxes[0].left);
-    EXPECT_EQ(hidden.boxes[0].top, bare.boxes[0].top);
+    // A speaker a window hides whole: what he says is hidden with him, not
+    // shown off beside the window far from anyone seen, nor cut short by
+    // its edge; his name likewise.
+    const int32_t panel[] = {0, 0, 800, 600, 390, 300, 410, 600};
+    EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
+    npc.m_nChatLength = 0;
+    EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
+    npc.SetChatText("Xin chao", 8);
     // The speaker at the top, under the header: the bubble goes under him.
     npc.m_nHeight = 0;
     const Drawn under = paint(header, 400, 200);

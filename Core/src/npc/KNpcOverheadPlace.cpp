@@ -75,10 +75,11 @@ constexpr int kBodyHalfWidth = 8;
 // the texts near by; then as far as the view goes, among all.
 constexpr int kReach = 160;
 constexpr int kFar = 1 << 20;
-// A move along the row counts twice a move up or down (texts stack over
-// their owners rather than slide off them); a box no longer over its
-// owner's column counts this much more.
-constexpr int kOffColumn = 48;
+// A move along the row counts half again a move up or down (texts stack
+// over their owners rather than slide off them, but slide beside a window
+// rather than leap over it); a box no longer over its owner's column
+// counts this much more (in halves of a pixel, as the costs).
+constexpr int kOffColumn = 96;
 // Room looked for per frame, in boxes compared and moves sorted: a crowd
 // with no room left for all its names costs no more than this (a few
 // hundredths of a millisecond); what is left then only keeps inside the
@@ -95,6 +96,7 @@ std::vector<int> s_Dx, s_Dy;
 
 struct Move {
     int dx = 0, dy = 0;
+    bool hidden = false;  // its owner is under a window: not drawn
 };
 
 bool Inside(const Box& b) {
@@ -151,9 +153,9 @@ bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
     SortMoves(dys);
     long best = LONG_MAX;
     for (const int dy : dys) {
-        if (std::abs(dy) >= best) break;
+        if (2L * std::abs(dy) >= best) break;
         for (const int dx : dxs) {
-            const long cost = 2L * std::abs(dx) + std::abs(dy);
+            const long cost = 3L * std::abs(dx) + 2L * std::abs(dy);
             if (cost >= best) break;  // every later one costs more
             if (s_Budget <= 0 || s_BoxBudget <= 0) return best != LONG_MAX;
             const Box c = Moved(b, dx, dy);
@@ -190,11 +192,13 @@ bool UnderAWindow(const Box& b) {
 // owner, clear of the windows, of the body and of what was placed before
 // (first among what stands near, then among all); else clear of the
 // windows only; else only inside the view's edges.  A box wholly off the
-// view stays where it is, and so does one whose owner a window hides: it
-// is not seen either.
+// view stays where it is.  One whose owner a window hides is not drawn:
+// the owner is not seen, and what would stick out beside the window would
+// be a name cut short.
 Move Place(const Box& b, const Box& owner, const Box* body) {
     const Box& v = s_Screen.view;
-    if (s_Screen.known && (!Meet(b, v) || UnderAWindow(owner))) return {};
+    if (s_Screen.known && UnderAWindow(owner)) return {0, 0, true};
+    if (s_Screen.known && !Meet(b, v)) return {};
     std::vector<Box>& near = s_Near;
     near.clear();
     for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) near.push_back(s_Screen.covered[i]);
@@ -206,7 +210,17 @@ Move Place(const Box& b, const Box& owner, const Box* body) {
     s_Budget -= long(s_Placed.size());
     if (FreeOf(b, near.size())) return {};
     int column = (owner.left + owner.right) / 2;
-    if (s_Screen.known) column = std::clamp(column, v.left, v.right - 1);
+    if (s_Screen.known) {
+        column = std::clamp(column, v.left, v.right - 1);
+        // An owner half under a window: its column is where it shows (as
+        // near the window as a box moved clear of it starts).
+        for (size_t i = 0; i < s_Screen.count; ++i) {
+            const Box& c = s_Screen.covered[i];
+            if (!Meet(c, owner) || column < c.left - kGap || column >= c.right + kGap) continue;
+            if (owner.right > c.right) column = c.right + kGap;
+            else if (owner.left < c.left) column = c.left - kGap - 1;
+        }
+    }
     Move m;
     if (Search(b, column, near.size(), kReach, &m)) return m;
     near.resize(fixed);
@@ -319,6 +333,7 @@ void g_DrawOverheads() {
                 if (b.left < b.right) {
                     const Box body = BodyUnder(b, n.x, n.y, n.z);
                     m = Place(b, body, &body);
+                    if (m.hidden) break;
                     s_Placed.push_back(Moved(b, m.dx, m.dy));
                 }
                 // A pixel down the picture is 2 of the ground's y.
@@ -330,6 +345,7 @@ void g_DrawOverheads() {
                 const Box b = LabelBox(n);
                 const int ground = overhead::ScreenY(n.y, 0);
                 const Move m = Place(b, {n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
+                if (m.hidden) break;
                 s_Placed.push_back(Moved(b, m.dx, m.dy));
                 DrawLabel(n, m.dx, m.dy);
                 break;
@@ -340,6 +356,7 @@ void g_DrawOverheads() {
                 const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
                 const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
                 const Move m = Place(b, body, &body);
+                if (m.hidden) break;
                 s_Placed.push_back(Moved(b, m.dx, m.dy));
                 // Its tail points down at the speaker while it stands above.
                 overhead::PaintBubble(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, m.dy <= 0);

@@ -15,7 +15,6 @@
 #include "engine/KSoundCache.h"
 #include "engine/KWavSound.h"
 #include "map/KSubWorld.h"
-#include "npc/KNpcOverheadPlace.h"
 #include "npc/Npc.h"
 
 KLazyTable<KObj, MAX_OBJECT> Object;

@@ -12,8 +12,6 @@
 #include "item/KItem.h"
 #include "item/KItemCD.h"
 #include "item/KPlayerItems.h"
-#include "npc/KNpcInfoDraw.h"
-#include "npc/KNpcOverheadPlace.h"
 #include "npc/Npc.h"
 #include "object/KObj.h"
 #include "player/Player.h"
