@@ -386,6 +386,15 @@ int KNpc::DrawChatText(int x, int y, int z) {
     return bottom + HeightOfPixels(BubbleHeight(*this));
 }
 
+void overhead::DrawLines(KNpc& npc, int x, int y, int head, int selected) {
+    npc.DrawLifeBar(x, y, head, selected);
+    npc.DrawName(x, y, head, selected);
+}
+int overhead::IndexOf(const KNpc& npc) { return npc.m_nIndex; }
+bool overhead::IsClient(const KNpc& npc) { return npc.IsClientPlayer(); }
+bool overhead::Says(const KNpc& npc) { return npc.m_nChatLength > 0 && npc.m_nChatLines > 0; }
+iRepresentShell* overhead::Shell() { return g_NpcLink().GetRepresent(); }
+
 Box overhead::MeasureLines(KNpc& npc, int x, int y, int head, int selected) {
     constexpr int kNone = std::numeric_limits<int>::max();
     Box box{kNone, kNone, -kNone, -kNone};

@@ -6,11 +6,11 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
-#include "npc/KNpc.h"
+#include "core/KWorldStartup.h"
 #include "npc/KNpcInfoDraw.h"
-#include "npc/KNpcLink.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using overhead::Box;
 using overhead::Meet;
 using overhead::Moved;
 
-iRepresentShell* Shell() { return g_NpcLink().GetRepresent(); }
+using overhead::Shell;
 
 // ------------------------------------------------------------- the screen
 //
@@ -114,12 +114,22 @@ bool FreeOf(const Box& b, size_t count) {
     return i == count;
 }
 
-void SortMoves(std::vector<int>& moves) {
-    std::sort(moves.begin(), moves.end(), [](int a, int b) {
-        const int aa = std::abs(a), ab = std::abs(b);
-        return aa != ab ? aa < ab : a < b;
-    });
-    moves.erase(std::unique(moves.begin(), moves.end()), moves.end());
+// Keys that sort in the order wanted (both sorts of this file sort plain
+// keys: one instance of the sort, quick to build): of the moves, and of
+// the frame's notes (rank, owner, place in the list).
+std::vector<uint64_t> s_Keys, s_Order;
+
+// The moves no longer than `reach`, nearest first (the leftward first of
+// two as near), each once.
+void SortMoves(std::vector<int>& moves, int reach) {
+    std::vector<uint64_t>& keys = s_Keys;
+    keys.clear();
+    for (const int d : moves)
+        if (std::abs(d) <= reach) keys.push_back(uint64_t(std::abs(d)) << 32 | uint32_t(int64_t(d) + (1LL << 31)));
+    std::sort(keys.begin(), keys.end());
+    moves.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i] != keys[i - 1]) moves.push_back(int(int64_t(keys[i] & 0xFFFFFFFFu) - (1LL << 31)));
 }
 
 // The cheapest move, no longer than `reach` either way, that sets the box
@@ -131,26 +141,26 @@ bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
     s_BoxBudget = kBoxBudget;
     std::vector<int>& dxs = s_Dx;
     std::vector<int>& dys = s_Dy;
-    dxs.assign({0});
-    dys.assign({0});
-    if (s_Screen.known) {
-        const Box& v = s_Screen.view;
-        dxs.insert(dxs.end(), {v.left - b.left, v.right - b.right});
-        dys.insert(dys.end(), {v.top - b.top, v.bottom - b.bottom});
+    dxs.clear();
+    dys.clear();
+    dxs.push_back(0);
+    dys.push_back(0);
+    // The view's edges (the box against them from inside), then those of
+    // what is in the way (the box beside them with the gap).
+    const Box& v = s_Screen.view;
+    for (size_t i = s_Screen.known ? 0 : 1; i <= count; ++i) {
+        const Box& o = i == 0 ? Box{v.right, v.bottom, v.left, v.top} : s_Near[i - 1];
+        const int gap = i == 0 ? 0 : kGap;
+        dxs.push_back(o.left - gap - b.right);
+        dxs.push_back(o.right + gap - b.left);
+        dys.push_back(o.top - gap - b.bottom);
+        dys.push_back(o.bottom + gap - b.top);
     }
-    for (size_t i = 0; i < count; ++i) {
-        const Box& o = s_Near[i];
-        dxs.insert(dxs.end(), {o.left - kGap - b.right, o.right + kGap - b.left});
-        dys.insert(dys.end(), {o.top - kGap - b.bottom, o.bottom + kGap - b.top});
-    }
-    auto beyond = [reach](int d) { return std::abs(d) > reach; };
-    dxs.erase(std::remove_if(dxs.begin(), dxs.end(), beyond), dxs.end());
-    dys.erase(std::remove_if(dys.begin(), dys.end(), beyond), dys.end());
     s_Budget -= long(dxs.size() + dys.size()) * 8;
     s_BoxBudget -= long(dxs.size() + dys.size()) * 8;
     if (s_Budget <= 0 || s_BoxBudget <= 0) return false;
-    SortMoves(dxs);
-    SortMoves(dys);
+    SortMoves(dxs, reach);
+    SortMoves(dys, reach);
     long best = LONG_MAX;
     for (const int dy : dys) {
         if (2L * std::abs(dy) >= best) break;
@@ -221,17 +231,22 @@ Move Place(const Box& b, const Box& owner, const Box* body) {
             else if (owner.left < c.left) column = c.left - kGap - 1;
         }
     }
+    // Among what stands near by, then among all placed, then clear of the
+    // windows only.
     Move m;
-    if (Search(b, column, near.size(), kReach, &m)) return m;
-    near.resize(fixed);
-    near.insert(near.end(), s_Placed.begin(), s_Placed.end());
-    if (Search(b, column, near.size(), kFar, &m) || Search(b, column, fixed, kFar, &m)) return m;
+    for (int tier = 0; tier < 3; ++tier) {
+        if (tier == 1) {
+            near.resize(fixed);
+            near.insert(near.end(), s_Placed.begin(), s_Placed.end());
+        }
+        if (Search(b, column, tier == 2 ? fixed : near.size(), tier == 0 ? kReach : kFar, &m)) return m;
+    }
     if (!s_Screen.known) return {};
     return {IntoRange(v.left, v.right, b.left, b.right), IntoRange(v.top, v.bottom, b.top, b.bottom)};
 }
 
 int Rank(const Noted& n) {
-    if (n.kind == kLines) return n.npc->IsClientPlayer() ? 0 : 1;
+    if (n.kind == kLines) return overhead::IsClient(*n.npc) ? 0 : 1;
     return n.kind == kGround ? 2 : 3;
 }
 
@@ -283,11 +298,13 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
 }
 
 void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
-    if (Noted* n = NoteFor(kLines, npc.m_nIndex)) *n = {kLines, npc.m_nIndex, &npc, x, y, head, selected, 0, {}};
+    const int index = IndexOf(npc);
+    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}};
 }
 
 void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
-    if (Noted* n = NoteFor(kBubble, npc.m_nIndex)) *n = {kBubble, npc.m_nIndex, &npc, x, y, z, 0, 0, {}};
+    const int index = IndexOf(npc);
+    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}};
 }
 
 void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z) {
@@ -317,14 +334,16 @@ void g_DrawOverheads() {
     // Placed in an order of their own, not the pass's (which follows the
     // characters' depth and changes as they walk): the client's own lines
     // first, then the other characters', the ground labels, the bubbles.
-    std::sort(noted.begin(), noted.end(), [](const Noted& a, const Noted& b) {
-        const int ra = Rank(a), rb = Rank(b);
-        return ra != rb ? ra < rb : a.key < b.key;
-    });
+    std::vector<uint64_t>& order = s_Order;
+    order.clear();
+    for (size_t i = 0; i < noted.size(); ++i)
+        order.push_back(uint64_t(Rank(noted[i])) << 48 | uint64_t(uint32_t(noted[i].key)) << 16 | i);
+    std::sort(order.begin(), order.end());
     s_Placed.clear();
     s_Budget = kFrameBudget;
     if (Shell()) {
-        for (const Noted& n : noted) {
+        for (const uint64_t key : order) {
+            const Noted& n = noted[key & 0xFFFF];
             switch (n.kind) {
             case kLines: {
                 KNpc& npc = *n.npc;
@@ -337,8 +356,7 @@ void g_DrawOverheads() {
                     s_Placed.push_back(Moved(b, m.dx, m.dy));
                 }
                 // A pixel down the picture is 2 of the ground's y.
-                npc.DrawLifeBar(n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
-                npc.DrawName(n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
+                overhead::DrawLines(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
                 break;
             }
             case kGround: {
@@ -352,7 +370,7 @@ void g_DrawOverheads() {
             }
             case kBubble: {
                 const KNpc& npc = *n.npc;
-                if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) break;
+                if (!overhead::Says(npc)) break;
                 const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
                 const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
                 const Move m = Place(b, body, &body);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class KNpc;
+class iRepresentShell;
 
 namespace overhead {
 
@@ -36,6 +37,14 @@ Box MeasureLines(KNpc& npc, int x, int y, int head, int selected);
 // height z, and the bubble itself (a bubble under its speaker has no tail).
 Box BubbleRoom(const KNpc& npc, int x, int y, int z);
 void PaintBubble(const KNpc& npc, int x, int y, int z, bool tail);
+// What the placing asks of a character (kept apart from its record, which
+// is large to read in): its life bar and name drawn, its index, whether it
+// is the client's own and whether it has something said to show.
+void DrawLines(KNpc& npc, int x, int y, int head, int selected);
+int IndexOf(const KNpc& npc);
+bool IsClient(const KNpc& npc);
+bool Says(const KNpc& npc);
+iRepresentShell* Shell();
 
 // What the names pass notes: a character's life bar and name (head: the
 // height of its head), the bubble of what it says (z: the height of the
