@@ -3,116 +3,21 @@
 // text and its bubble.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/CoreCalls.h"
-#include "core/iCoreShell.h"
 #include "npc/KNpc.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
 #include "npc/KNpcSet.h"
 #include "player/KPlayerTitle.h"
 #include "scene/KObjectPaint.h"
-#include "support/WorldFixture.h"
+#include "support/NpcOverheadFixture.h"
 
 namespace {
-
-struct DrawLink : KNpcLink {
-    int GetClientNpc() override { return client; }
-    uint32_t GetMilliseconds() override { return ms; }
-    int client = 0;
-    uint32_t ms = 10000;
-};
-
-std::string Tab(const std::vector<std::vector<std::string>>& rows) {
-    std::string out;
-    for (const auto& r : rows) {
-        for (size_t i = 0; i < r.size(); ++i) out += (i ? "\t" : "") + r[i];
-        out += "\r\n";
-    }
-    return out;
-}
-
-KImageInfo Info(int frames, int width, int height) {
-    KImageInfo i{};
-    i.frames = int16_t(frames);
-    i.width = int16_t(width);
-    i.height = int16_t(height);
-    i.directions = 1;
-    return i;
-}
-
-class NpcOverhead : public WorldFixture {
-protected:
-    void SetUp() override {
-        WorldFixture::SetUp();
-        LendRepresentShell();
-        g_Modules.mapView = &link;
-        for (int s = 1; s <= 3; ++s) represent.images["\\spr\\c" + std::to_string(s) + ".spr"] = Info(4, 6 + s, 8 + s);
-        for (const char* piece : {"\\spr\\lt.spr", "\\spr\\rt.spr", "\\spr\\edge.spr"})
-            represent.images[piece] = Info(1, 4, 4);
-        represent.images["\\spr\\tail.spr"] = Info(1, 10, 6);
-        represent.images["\\spr\\ride.spr"] = Info(1, 12, 12);
-        represent.images["\\spr\\frame.spr"] = Info(1, 52, 6);
-        represent.images["\\spr\\bar.spr"] = Info(3, 48, 4);
-        represent.images["\\spr\\digits.spr"] = Info(10, 5, 7);
-        represent.images["\\spr\\exceed.spr"] = Info(1, 8, 8);
-    }
-    void TearDown() override {
-        g_SetOverheadScreen(nullptr, 0);
-        g_DrawChatBubbles();  // forgets what a test left noted
-        for (int i = 1; i < 6; ++i) g_Npc[i].Reset();
-        g_NpcInfoDraw.Clear();
-        g_NpcLifeBar = KNpcLifeBarSetting{};
-        WorldFixture::TearDown();
-    }
-    void WriteInfoFiles(const std::string& charRow = "5", const std::string& format = "-%d") {
-        auto& f = Folder();
-        f.Write("\\Ui\\NpcBoBo.ini",
-                "[Actions]\r\n0=\\spr\\ride.spr\r\n1=\\spr\\missing.spr\r\n"
-                "[Symbol]\r\nNumberImage=\\spr\\digits.spr\r\nExceedImage=\\spr\\exceed.spr\r\n"
-                "[NpcLifeBar_0]\r\nBkgndImage=\\spr\\frame.spr\r\nLifeBarImage=\\spr\\bar.spr\r\nLifeBarPos=2,1\r\n"
-                "[ChatImage]\r\nImageLT=\\spr\\lt.spr\r\nImageRT=\\spr\\rt.spr\r\nImageLB=\\spr\\lt.spr\r\n"
-                "ImageRB=\\spr\\rt.spr\r\nImageTop=\\spr\\edge.spr\r\nImageBottom=\\spr\\edge.spr\r\n"
-                "ImageLeft=\\spr\\edge.spr\r\nImageRight=\\spr\\edge.spr\r\nImageTail=\\spr\\tail.spr\r\n");
-        std::vector<std::vector<std::string>> chars = {{"Char", "Image_Size1", "Image_Size2", "Image_Size3"}};
-        for (const std::string& c : {std::string("-"), std::string("3"), charRow})
-            chars.push_back({c, "\\spr\\c1.spr", "\\spr\\c2.spr", "\\spr\\c3.spr"});
-        f.Write("\\settings\\npc\\charimage.txt", Tab(chars));
-        f.Write("\\settings\\npc\\flytype.txt",
-                Tab({{"FlyTypeId", "StartHeightPercent", "MinDTime", "MaxDTime", "FlyTime", "FlyHeight", "FlashTime",
-                      "Size", "Color", "CharFormat"},
-                     {"2", "50", "100", "500", "1000", "60", "200", "1", "3", format},
-                     {"8", "50", "100", "500", "1000", "60", "200", "1", "3", "%d"},
-                     {"7", "0", "0", "0", "100", "0", "0", "3", "0", "%d"}}));
-    }
-    KNpc& Make(int i, int kind, int level) {
-        KNpc& n = g_Npc[i];
-        n.Reset();
-        n.m_nIndex = i;
-        n.m_nKind = kind;
-        n.SetLevel(level);
-        return n;
-    }
-    // The life-bar settings, and the client character (index 1) at level 30.
-    void LoadLifeBarsWithClientAtLevel30() {
-        WriteInfoFiles();
-        ASSERT_EQ(g_NpcLifeBar.Load(), 1);
-        Make(1, kind_player, 30);
-        link.client = 1;
-    }
-    std::vector<KDrawImage> Images() const {
-        std::vector<KDrawImage> out;
-        for (const auto& b : represent.batches)
-            if (b.kind == DRAW_KIND_IMAGES)
-                for (int i = 0; i < b.count; ++i) out.push_back(b.Record<KDrawImage>(i));
-        return out;
-    }
-    DrawLink link;
-};
 
 TEST(NpcInfoFormat, OnlyOneIntegerConversionIsAccepted) {
     struct Case {
@@ -543,7 +448,7 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     represent.Clear();
     npc.DrawChatText(300, 100, 50);
     EXPECT_TRUE(represent.CallsOf("DrawRichText").empty()) << "drawn once the frame's names are known";
-    g_DrawChatBubbles();
+    g_DrawOverheads();
     ASSERT_EQ(represent.CallsOf("DrawRichText").size(), 1u);
     EXPECT_EQ(represent.CallsOf("DrawRichText")[0].args[4], 24 * 12 / 2);
     EXPECT_GE(represent.CallsOf("DrawRichText")[0].args[4], npc.m_nChatWidest * 12 / 2);
@@ -552,7 +457,7 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     represent.Clear();
     const int top = npc.DrawChatText(300, 100, 50);
     EXPECT_GT(top, 50);
-    g_DrawChatBubbles();
+    g_DrawOverheads();
     ASSERT_FALSE(represent.batches.empty());
     EXPECT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
     const auto box = represent.batches[0].Record<KDrawAlphaRect>(0);
@@ -564,19 +469,8 @@ TEST_F(NpcOverhead, ChatTextIsShownCutAndBoxed) {
     KNpc& quiet = Make(2, kind_normal, 10);
     represent.Clear();
     EXPECT_EQ(quiet.DrawChatText(0, 0, 50), 50);
-    g_DrawChatBubbles();
+    g_DrawOverheads();
     EXPECT_TRUE(represent.batches.empty());
-}
-
-// Where a record drawn in the world lies in the picture: a point of the
-// ground's y at height z shows at y / 2 less 887/1024 of z (the camera's
-// offset left out).
-int PictureY(int y, int z) { return y / 2 - int((int64_t(z) * 887) >> 10); }
-struct Box {
-    int left, top, right, bottom;
-};
-bool Meet(const Box& a, const Box& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 // A bubble's box holds its lines and no more: as high on the screen as its
@@ -602,7 +496,7 @@ TEST_F(NpcOverhead, ABubbleFitsItsLines) {
         ASSERT_EQ(npc.m_nChatLines, c.lines);
         represent.Clear();
         npc.DrawChatText(300, 400, 50);
-        g_DrawChatBubbles();
+        g_DrawOverheads();
         ASSERT_FALSE(represent.batches.empty());
         ASSERT_EQ(represent.batches[0].kind, DRAW_KIND_ALPHA_RECTS);
         const auto rect = represent.batches[0].Record<KDrawAlphaRect>(0);
@@ -623,171 +517,6 @@ TEST_F(NpcOverhead, ABubbleFitsItsLines) {
         EXPECT_EQ(cornersAbove, 1) << "the left-top corner over the box's top edge";
         EXPECT_EQ(cornersBelow, 1) << "the left-bottom corner at the box's bottom edge";
     }
-}
-
-// Characters standing close: each bubble stands over its speaker, clear of
-// the other bubbles and of the names drawn in the same frame (a bubble that
-// would cover one is lifted over it; bubbles side by side stack).
-TEST_F(NpcOverhead, BubblesOfNeighboursStandApartAndClearOfTheNames) {
-    WriteInfoFiles();
-    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    struct Who {
-        int x, y;
-        const char* name;
-        const char* says;  // null: silent, its name shows
-    };
-    struct Case {
-        const char* what;
-        std::vector<Who> people;
-    } cases[] = {
-        {"two speakers side by side", {{300, 400, "An", "Xin chao cac ban"}, {330, 400, "Binh", "Chao ban!"}}},
-        {"a speaker before a neighbour whose name is over his head",
-         {{300, 400, "An", "Xin chao cac ban"}, {320, 380, "Wolf", nullptr}}},
-        {"a neighbour behind on the other side",
-         {{300, 400, "An", "Troi hom nay mua to qua"}, {240, 370, "Shopkeeper", nullptr}}},
-        {"three speakers in a row and a name among them",
-         {{280, 400, "An", "Xin chao"}, {300, 396, "Binh", "Chao ban! Troi hom nay mua to qua."},
-          {320, 404, "Cuong", "Di dau vay?"}, {310, 380, "Wolf", nullptr}}},
-        {"speakers one behind the other", {{300, 400, "An", "Xin chao"}, {300, 360, "Binh", "Chao ban!"}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (size_t i = 0; i < c.people.size(); ++i) {
-            KNpc& npc = Make(int(i) + 1, kind_normal, 10);
-            npc.SetName(c.people[i].name);
-            if (c.people[i].says) npc.SetChatText(c.people[i].says, int(strlen(c.people[i].says)));
-        }
-        represent.Clear();
-        for (size_t i = 0; i < c.people.size(); ++i) g_PaintObject(6, int(i) + 1, c.people[i].x, c.people[i].y, 0, 0, 4);
-        g_EndNamesPass();
-        std::vector<Box> names, bubbles;
-        for (const auto& call : represent.CallsOf("DrawPlainText")) {
-            const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
-            names.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
-        }
-        for (const auto& b : represent.batches) {
-            if (b.kind != DRAW_KIND_ALPHA_RECTS) continue;
-            for (int i = 0; i < b.count; ++i) {
-                const auto r = b.Record<KDrawAlphaRect>(i);
-                // With the frame: the corners (4 pixels) round it, the tail
-                // (6 pixels) below it.
-                bubbles.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 6});
-            }
-        }
-        size_t speakers = 0, silent = 0;
-        for (const Who& w : c.people) (w.says ? speakers : silent)++;
-        ASSERT_EQ(bubbles.size(), speakers);
-        EXPECT_EQ(names.size(), silent);
-        for (size_t a = 0; a < bubbles.size(); ++a) {
-            for (size_t b = a + 1; b < bubbles.size(); ++b) EXPECT_FALSE(Meet(bubbles[a], bubbles[b])) << a << " " << b;
-            for (const Box& n : names) EXPECT_FALSE(Meet(bubbles[a], n)) << "bubble " << a << " over a name";
-        }
-        // Each over its own speaker: a bubble centred on each.
-        std::vector<bool> used(bubbles.size(), false);
-        for (const Who& w : c.people) {
-            if (!w.says) continue;
-            bool found = false;
-            for (size_t k = 0; k < bubbles.size() && !found; ++k)
-                if (!used[k] && std::abs((bubbles[k].left + bubbles[k].right) / 2 - w.x) <= 1) used[k] = found = true;
-            EXPECT_TRUE(found) << w.name;
-        }
-        for (size_t i = 0; i < c.people.size(); ++i) g_Npc[i + 1].Reset();
-    }
-}
-
-// The screen the game program hands before it paints the scene: an
-// 800 x 600 view with the header at its top left and the mini-map at its
-// top right.  A name or a bubble that would stand under one of them, or
-// past the view's edge, is moved where it can be read: along its row while
-// it stays over its character, else under the character's feet; what
-// nothing hides stays where it was.
-TEST_F(NpcOverhead, OverheadsMoveOutFromUnderTheWindowsAndInsideTheView) {
-    WriteInfoFiles();
-    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    const Box view{0, 0, 800, 600}, header{0, 0, 300, 90}, miniMap{640, 0, 800, 160};
-    const int32_t screen[] = {view.left,    view.top,    view.right,    view.bottom,    header.left, header.top,
-                              header.right, header.bottom, miniMap.left, miniMap.top, miniMap.right, miniMap.bottom};
-    enum Where { Stays, AlongItsRow, UnderItsFeet };
-    struct Case {
-        const char* what;
-        int x, y, height;  // ground point; the head stands `height` over it
-        const char* name;
-        const char* says;  // null: silent, its name shows
-        Where where;
-    } cases[] = {
-        {"a bubble that would go under the header", 150, 200, 0, "Khach", "Xin chao cac ban", UnderItsFeet},
-        {"a name past the view's right edge", 790, 800, 0, "Soi hoang dau dan", nullptr, AlongItsRow},
-        {"a name at the view's right edge, exactly inside", 749, 800, 0, "Soi hoang dau dan", nullptr, Stays},
-        {"a name under the mini-map", 720, 380, 60, "Soi hoang", nullptr, UnderItsFeet},
-        {"a long name reaching under the mini-map", 600, 380, 60, "Soi hoang dau dan cua rung", nullptr, AlongItsRow},
-        {"a name nothing covers", 400, 800, 60, "Soi hoang", nullptr, Stays},
-        {"a bubble nothing covers", 400, 800, 0, "Khach", "Xin chao cac ban", Stays},
-    };
-    struct Drawn {
-        std::vector<Box> boxes;  // the name's texts, or the bubble's box with its frame
-        std::vector<std::vector<intptr_t>> texts;
-        int tails = 0;
-    };
-    auto paint = [&](const Case& c, bool covered) {
-        CoreScene::ScreenCover(*Shell(), covered ? screen : nullptr, 2);
-        represent.Clear();
-        g_PaintObject(6, 2, c.x, c.y, 0, 0, 4);
-        g_EndNamesPass();
-        Drawn d;
-        for (const auto& call : represent.CallsOf("DrawPlainText")) {
-            const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
-            d.boxes.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
-            d.texts.push_back(call.args);
-        }
-        for (const auto& b : represent.batches)
-            if (b.kind == DRAW_KIND_ALPHA_RECTS)
-                for (int i = 0; i < b.count; ++i) {
-                    const auto r = b.Record<KDrawAlphaRect>(i);
-                    d.boxes.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 4});
-                }
-        for (const KDrawImage& piece : Images()) d.tails += std::string(piece.name) == "\\spr\\tail.spr";
-        return d;
-    };
-    auto readable = [&](const Box& b) {
-        return b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom &&
-               !Meet(b, header) && !Meet(b, miniMap);
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        KNpc& npc = Make(2, kind_normal, 10);
-        npc.SetName(c.name);
-        npc.m_nHeight = c.height;
-        if (c.says) npc.SetChatText(c.says, int(strlen(c.says)));
-        const Drawn before = paint(c, false), after = paint(c, true);
-        ASSERT_FALSE(after.boxes.empty());
-        ASSERT_EQ(after.boxes.size(), before.boxes.size());
-        bool hidden = false;
-        for (const Box& b : before.boxes) hidden = hidden || !readable(b);
-        if (c.where == Stays) {
-            EXPECT_FALSE(hidden);
-            EXPECT_EQ(after.texts, before.texts);
-            for (size_t i = 0; i < after.boxes.size(); ++i) {
-                EXPECT_EQ(after.boxes[i].left, before.boxes[i].left);
-                EXPECT_EQ(after.boxes[i].top, before.boxes[i].top);
-            }
-            EXPECT_EQ(after.tails, before.tails);
-            continue;
-        }
-        ASSERT_TRUE(hidden) << "the case must start hidden";
-        const int feet = PictureY(c.y, 0);
-        for (size_t i = 0; i < after.boxes.size(); ++i) {
-            const Box& b = after.boxes[i];
-            EXPECT_TRUE(readable(b)) << b.left << "," << b.top << " " << b.right << "," << b.bottom;
-            EXPECT_LE(b.left, c.x) << "still over its character";
-            EXPECT_GE(b.right, c.x) << "still over its character";
-            if (c.where == AlongItsRow) EXPECT_EQ(b.top, before.boxes[i].top);
-            if (c.where == UnderItsFeet) EXPECT_GE(b.top, feet);
-        }
-        // A bubble under its speaker has no tail pointing down, away from him.
-        if (c.says) EXPECT_EQ(after.tails, c.where == UnderItsFeet ? 0 : 1);
-        npc.Reset();
-    }
-    CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
 TEST_F(NpcOverhead, BubbleFrameIsAtLeastTheTailWide) {
@@ -819,6 +548,8 @@ TEST_F(NpcOverhead, TheScenesNamesPassDrawsTheOverheadAndTheBodyPassDoesNot) {
     EXPECT_TRUE(names().empty());
     represent.Clear();
     g_PaintObject(6, 2, 300, 200, 0, 0, 4);
+    EXPECT_TRUE(names().empty()) << "drawn once the pass's names are all known";
+    g_EndNamesPass();
     EXPECT_EQ(names(), std::vector<std::string>{"Wolf"});
     // What the character says takes the room over its head: no name then.
     npc.SetChatText("Hi", 2);

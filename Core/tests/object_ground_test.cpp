@@ -289,12 +289,14 @@ TEST_F(ObjectTest, ObjectsAreDrawnAndNamedByTheirPass) {
 
     represent.calls.clear();
     g_PaintObject(3, gold, 100, 200, 0, 0, 4);
+    g_EndNamesPass();
     ASSERT_EQ(represent.calls.size(), 1u) << "names are shown after start-up";
     EXPECT_EQ(represent.calls[0].op, "DrawPlainText");
     EXPECT_EQ(represent.calls[0].text, "3 v\xB9n l\xAD\xEEng");
     ObjSet.ToggleShowNames(0);
     represent.calls.clear();
     g_PaintObject(3, gold, 100, 200, 0, 0, 4);
+    g_EndNamesPass();
     EXPECT_TRUE(represent.calls.empty()) << "only the object under the cursor is named";
 
     const int prop = ObjSet.AddObject(0, 7, 1, 0, X(6), Y(27), rec);

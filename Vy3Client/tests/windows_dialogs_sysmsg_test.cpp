@@ -42,6 +42,8 @@ constexpr const char* kBoxScheme =
     "[SecondBtn]\nLeft=116\nTop=92\nWidth=88\nHeight=24\n"
     "[ThirdBtn]\nLeft=212\nTop=92\nWidth=88\nHeight=24\n";
 constexpr int kSlotX = 500, kSlotStep = 28;
+// Where an icon starts its flight: its width short of the strip's right end.
+constexpr int kStripEnd = 500 + 200 - 24;
 
 // A player's record as the extra data of a message: the name first.
 std::vector<uint8_t> NameRecord(const std::string& name) {
@@ -110,13 +112,13 @@ TEST_F(SysMsgTest, PlainMessagesGoToThePadAndIconsFlyToTheirSlot) {
     windows.Clear();
     ASSERT_TRUE(Post("Up!", 2, SMK_SKILLS));
     EXPECT_EQ(centre->FlightCount(), 1);
-    EXPECT_EQ(centre->FlightX(), 800) << "from the screen's right edge";
+    EXPECT_EQ(centre->FlightX(), kStripEnd) << "from the strip's right end";
     ui.Advance(19);
     ui.FrameWalk();
-    EXPECT_EQ(centre->FlightX(), 800);
+    EXPECT_EQ(centre->FlightX(), kStripEnd);
     ui.Advance(1);
     ui.FrameWalk();
-    EXPECT_EQ(centre->FlightX(), 800 - KUiSysMsgCentre::kFlightStep);
+    EXPECT_EQ(centre->FlightX(), kStripEnd - KUiSysMsgCentre::kFlightStep);
     LandAll();
     ASSERT_EQ(centre->SlotCount(), 1);
     EXPECT_EQ(SlotText(0), "Up!");
@@ -284,6 +286,63 @@ TEST_F(SysMsgTest, SlotsKeepArrivalOrderMoveLeftAndTheFlightRetargets) {
     ui.MouseMove(10, 10);
     EXPECT_FALSE(centre->IsHoverShown());
     EXPECT_EQ(centre->m_MsgText.GetLength(), 0);
+}
+
+// Message after message, however they come (one at a time, several at once,
+// one of a group already waiting, after a slot was emptied), every icon is
+// drawn in the strip, flying or waiting: never out over the world at the
+// screen's far edge.
+TEST_F(SysMsgTest, IconsKeepToTheStripAcrossMessages) {
+    const int left = kSlotX, top = 400, right = kSlotX + 200, bottom = 440;
+    int drawnFlying = 0;
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            ui.Advance(20);
+            ui.FrameWalk();
+            ui.shell.ClearDrawn();
+            ui.Paint();
+            for (const KDrawImagePart& p : ui.shell.ImageParts()) {
+                if (std::strncmp(p.name, "\\spr\\msg", 8) != 0) continue;
+                EXPECT_TRUE(p.x >= left && p.x + 24 <= right && p.y >= top && p.y + 24 <= bottom)
+                    << p.name << " drawn at " << p.x << "," << p.y;
+            }
+            drawnFlying += centre->FlightCount() > 0;
+        }
+    };
+    ASSERT_TRUE(Post("first", 1, SMK_SKILLS));
+    frames(40);
+    ASSERT_EQ(centre->SlotCount(), 1);
+    ASSERT_TRUE(Post("second", 2, SMK_SKILLS));
+    ASSERT_TRUE(Post("third", 3, SMK_SKILLS));
+    frames(40);
+    ASSERT_TRUE(Post("again", 1, SMK_STATUS));  // its group waits in slot 0
+    frames(40);
+    ClickSlot(0);
+    ClickSlot(0);
+    ASSERT_TRUE(Post("after", 4, SMK_SKILLS));
+    frames(40);
+    EXPECT_EQ(centre->FlightCount(), 0);
+    EXPECT_EQ(centre->SlotCount(), 3);
+    EXPECT_GT(drawnFlying, 0) << "the icons flew, and were seen flying";
+}
+
+// What the strip hides of the world under it: the icon flying, then the
+// occupied slot; nothing while nothing waits (the world shows through it).
+TEST_F(SysMsgTest, TheStripHidesTheWorldOnlyWhereItShows) {
+    std::vector<int32_t> cover;
+    centre->GetCover(&cover);
+    EXPECT_TRUE(cover.empty());
+    ASSERT_TRUE(Post("Up!", 2, SMK_SKILLS));
+    centre->GetCover(&cover);
+    EXPECT_EQ(cover, (std::vector<int32_t>{kStripEnd, 416, kStripEnd + 24, 440}));
+    LandAll();
+    cover.clear();
+    centre->GetCover(&cover);
+    EXPECT_EQ(cover, (std::vector<int32_t>{kSlotX, 416, kSlotX + 24, 440}));
+    ClickSlot(0);
+    cover.clear();
+    centre->GetCover(&cover);
+    EXPECT_TRUE(cover.empty());
 }
 
 TEST_F(SysMsgTest, ARightClickClearsTheSlotsWithoutAnswers) {

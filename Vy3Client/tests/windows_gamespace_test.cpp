@@ -159,6 +159,18 @@ TEST_F(GameSpaceTest, PaintHandsTheWorldTheViewAndTheOpenWindowsOverIt) {
     ui.Paint();
     ASSERT_EQ(world.covers.size(), 2u);
     EXPECT_EQ(world.covers[1], (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90, 200, 200, 300, 300}));
+    // A window the world shows through hands only what it draws.
+    struct SeeThrough : KWndWindow {
+        void GetCover(std::vector<int32_t>* out) const override { out->insert(out->end(), {410, 20, 440, 50}); }
+    } strip;
+    strip.SetPosition(400, 0);
+    strip.SetSize(200, 150);
+    WndRoot_AddWindow(&strip, 0);
+    closed.Hide();
+    ui.Paint();
+    ASSERT_EQ(world.covers.size(), 3u);
+    EXPECT_EQ(world.covers[2], (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90, 410, 20, 440, 50}));
+    strip.Hide();
     App().SetCore(&shell);
 }
 

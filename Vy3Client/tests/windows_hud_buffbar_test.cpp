@@ -3,7 +3,9 @@
 // which icons take the mouse, and the pause and cancel requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/UiObjectCells.h"
@@ -174,6 +176,33 @@ TEST_F(BuffBarTest, OnlyIconsWithTimeLeftTakeTheMouse) {
     EXPECT_EQ(bar->PtInWindow(x2, y2, 0), 0) << "an empty cell";
     for (int tick = 0; tick < 3; ++tick) ui.FrameWalk();
     EXPECT_EQ(bar->PtInWindow(x0, y0, 0), 0) << "run out";
+}
+
+// What the bar hides of the world under it: the cells holding a state and
+// their times, no more; an empty bar hides nothing (the world shows through
+// it, and what the world draws there stays where it is).
+TEST_F(BuffBarTest, OnlyTheHeldCellsHideTheWorld) {
+    KUiBuffBar* bar = Open();
+    ASSERT_NE(bar, nullptr);
+    std::vector<int32_t> cover;
+    bar->GetCover(&cover);
+    EXPECT_TRUE(cover.empty());
+    world.states = {HudState(7, 10 * kSecond), HudState(8, 10 * kSecond)};
+    UiWindowCall(UIOP(KUiBuffBar, UpdateData));
+    bar->GetCover(&cover);
+    ASSERT_EQ(cover.size(), 4u);
+    auto rect = [](const KWndWindow& w) {
+        int x = 0, y = 0, cx = 0, cy = 0;
+        w.GetAbsolutePos(&x, &y);
+        w.GetSize(&cx, &cy);
+        return std::vector<int32_t>{x, y, x + cx, y + cy};
+    };
+    const auto cell0 = rect(bar->m_Cells[0]), time1 = rect(bar->m_Times[1]), cell2 = rect(bar->m_Cells[2]);
+    EXPECT_EQ(cover[0], std::min(cell0[0], rect(bar->m_Times[0])[0]));
+    EXPECT_EQ(cover[1], cell0[1]);
+    EXPECT_EQ(cover[2], time1[2]);
+    EXPECT_EQ(cover[3], time1[3]);
+    EXPECT_LE(cover[2], cell2[0]) << "the empty cell after them is not hidden";
 }
 
 TEST_F(BuffBarTest, LeftPressPausesAndTheCancelQuestionSendsOnlyOnAgreement) {

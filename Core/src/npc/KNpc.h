@@ -337,7 +337,7 @@ public:
     void DrawName(int x, int y, int z, int selected);
     void DrawLifeBar(int x, int y, int z, int selected);
     // What the character says, in a bubble over its head: noted here and
-    // placed and drawn by g_DrawChatBubbles once the frame's names are
+    // placed and drawn by g_DrawOverheads once the frame's names are
     // known.  The top of its box (z when nothing is said).
     int DrawChatText(int x, int y, int z);
     void DrawFlyChars(int x, int y, int z);
@@ -572,11 +572,6 @@ void g_ForgetNpcAims(int index);
 // class from its kind) and an afterimage slot of it; 0 for an index that is
 // not in use or off the map.
 int g_DrawNpc(int index);
-// After the names pass of a frame: the bubbles of what the characters say
-// (KNpc::DrawChatText), each over its speaker but clear of the names, life
-// bars and bubbles drawn before it (lifted until it is), the lowest on the
-// screen first.  Forgets the frame's names and bubbles.
-void g_DrawChatBubbles();
 void g_DrawNpcAfterimage(int index, int slot);
 
 // Cell distances of two characters (x: * 16 per region, y: * 32);

@@ -159,19 +159,19 @@ public:
 
 extern KNpcInfoDraw g_NpcInfoDraw;
 
-// The part of the screen where what is drawn over the characters can be
-// read, as the game program hands it before it paints the scene: `rects`
-// holds the world view's rectangle and then `count` rectangles that the
+// The part of the screen where what is drawn over the world can be read,
+// as the game program hands it before it paints the scene: `rects` holds
+// the world view's rectangle and then `count` rectangles that the
 // interface's windows cover over it (each left, top, right, bottom, in
-// screen pixels; at most 64 are kept).  Names, life bars and chat bubbles
-// that would stand off the view or under a window are moved where they can
-// be read: inside the view's edge, beside the window, or under their
-// character.  A null `rects` forgets the view: nothing is moved then.
+// screen pixels; at most 64 are kept).  Names, life bars, ground labels and
+// chat bubbles that would stand off the view or under a window are moved
+// where they can be read (KNpcOverheadPlace.h).  A null `rects` forgets the
+// view: they then only keep clear of one another.
 void g_SetOverheadScreen(const int32_t* rects, int count);
-class KNpc;
-// A character's life bar and name over its head at height `head` (the
-// scene's names pass), both moved together when they cannot be read there.
-void g_DrawOverheadLines(KNpc& npc, int x, int y, int head, int selected);
+// After the names pass of a frame: the names and life bars, ground labels
+// and bubbles it noted, each placed where it can be read and drawn there.
+// Forgets them.
+void g_DrawOverheads();
 // Loaded with the NPC set.
 extern KNpcLifeBarSetting g_NpcLifeBar;
 

@@ -19,6 +19,7 @@
 #include "npc/KNpcGold.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
+#include "npc/KNpcOverheadPlace.h"
 #include "npc/KNpcRelation.h"
 #include "npc/KNpcSet.h"
 
@@ -42,128 +43,30 @@ uint32_t CampColour(int camp) {
 int TextWidth(const char* text, int font) { return int(std::strlen(text)) * font / 2; }
 
 // ------------------------------------------------------- the frame's overheads
-//
-// Where things stand in the picture: x as drawn, y as the camera shows a
-// point of the ground's y at a height z (half the ground's y, less 887/1024
-// of the height), without the camera's offset, which is the same for all.
-struct ScreenBox {
-    int left = 0, top = 0, right = 0, bottom = 0;
-};
-int ScreenY(int y, int z) { return y / 2 - int((int64_t(z) * 887) >> 10); }
-// The height that lifts a point of the picture by at least px pixels.
-int HeightOfPixels(int px) { return int((int64_t(std::max(px, 0)) * 1024 + 886) / 887); }
 
-// What the names pass of this frame has drawn over the characters (names,
-// life bars, placed bubbles), and the bubbles it has still to place; both
-// are forgotten when the bubbles are drawn (g_DrawChatBubbles).  A frame
-// notes a few boxes per character at most; past the limit nothing more is
-// noted.
-constexpr size_t kMaxTaken = 8 * MAX_NPC;
-std::vector<ScreenBox> s_Taken;
-struct PendingBubble {
-    const KNpc* npc;
-    int x, y, z;  // the head's point and the height of the box's bottom
-};
-std::vector<PendingBubble> s_Bubbles;
-// The lifts each box in a bubble's way rules out: an open range (from, to).
-std::vector<std::pair<int, int>> s_Blocked;
+using overhead::Box;
+using overhead::ScreenY;
+using overhead::HeightOfPixels;
 
-// While a character's lines are measured (g_DrawOverheadLines), the box
-// that holds what they would draw; nothing is drawn or noted meanwhile.
-ScreenBox* s_Measure = nullptr;
+// While a character's lines are measured (overhead::MeasureLines), the box
+// that holds what they would draw; nothing is drawn meanwhile.
+Box* s_Measure = nullptr;
 
 void NoteTaken(int left, int y, int z, int width, int height) {
-    if (width <= 0 || height <= 0) return;
+    Box* m = s_Measure;
+    if (!m || width <= 0 || height <= 0) return;
     const int top = ScreenY(y, z);
-    if (ScreenBox* m = s_Measure) {
-        m->left = std::min(m->left, left);
-        m->top = std::min(m->top, top);
-        m->right = std::max(m->right, left + width);
-        m->bottom = std::max(m->bottom, top + height);
-        return;
-    }
-    if (s_Taken.size() >= kMaxTaken) return;
-    s_Taken.push_back({left, top, left + width, top + height});
+    m->left = std::min(m->left, left);
+    m->top = std::min(m->top, top);
+    m->right = std::max(m->right, left + width);
+    m->bottom = std::max(m->bottom, top + height);
 }
 
-// A text over a character: drawn, and its place noted.
+// A text over a character: drawn, or measured.
 void Text(int font, const char* text, int x, int y, int z, uint32_t colour, uint32_t border) {
     if (iRepresentShell* shell = Shell(); shell && !s_Measure)
         shell->DrawPlainText(font, text, -1, x, y, colour, 0, z, border);
     NoteTaken(x, y, z, TextWidth(text, font), font);
-}
-
-// ------------------------------------------------------- where it can be read
-//
-// The view and the windows over it as the program handed them, in the
-// picture's coordinates above (the camera's offset, as it stood when they
-// were handed, added: the program hands them after the camera moved, as
-// it paints the scene).
-constexpr size_t kMaxCovered = 64;
-struct OverheadScreen {
-    bool known = false;
-    ScreenBox view;
-    ScreenBox covered[kMaxCovered];
-    size_t count = 0;
-};
-OverheadScreen s_Screen;
-// Room left between what was moved and what it was moved clear of, and
-// between a character's feet and what is moved under them (pixels).
-constexpr int kGap = 2;
-constexpr int kUnderFeet = 6;
-
-bool Meet(const ScreenBox& a, const ScreenBox& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-ScreenBox Moved(const ScreenBox& b, int dx, int dy) { return {b.left + dx, b.top + dy, b.right + dx, b.bottom + dy}; }
-// Inside the view and under no window.
-bool Readable(const ScreenBox& b) {
-    const ScreenBox& v = s_Screen.view;
-    if (b.left < v.left || b.top < v.top || b.right > v.right || b.bottom > v.bottom) return false;
-    for (size_t i = 0; i < s_Screen.count; ++i)
-        if (Meet(b, s_Screen.covered[i])) return false;
-    return true;
-}
-// The least move along its row that brings a box inside the view's
-// columns (a box wider than the view: its left edge to the view's).
-int IntoColumns(const ScreenBox& b) {
-    const ScreenBox& v = s_Screen.view;
-    if (b.left < v.left || b.right - b.left > v.right - v.left) return v.left - b.left;
-    return b.right > v.right ? v.right - b.right : 0;
-}
-// Whether what stands over a character at column x may be moved at all:
-// one beside the view is left where it is (the character is not seen).
-bool InViewColumns(int x) { return s_Screen.known && x >= s_Screen.view.left && x < s_Screen.view.right; }
-
-struct Move {
-    int dx = 0, dy = 0;
-};
-// Where a block of lines over the character at column x can be read: where
-// it is; else moved along its row (inside the view's edges, or beside a
-// window), still over the character; else likewise under the character's
-// feet (`feet`: the picture's row of the ground under it).  Where none can
-// be read it is only kept inside the view's columns.
-Move PlaceReadable(const ScreenBox& box, int x, int feet) {
-    for (const int dy : {0, std::max(0, feet + kUnderFeet - box.top)}) {
-        const ScreenBox row = Moved(box, 0, dy);
-        bool found = false;
-        int best = 0;
-        auto consider = [&](int dx) {
-            const ScreenBox b = Moved(row, dx, 0);
-            if (b.left > x || b.right < x || !Readable(b)) return;
-            if (!found || std::abs(dx) < std::abs(best)) best = dx;
-            found = true;
-        };
-        consider(IntoColumns(row));
-        for (size_t i = 0; i < s_Screen.count; ++i) {
-            const ScreenBox& c = s_Screen.covered[i];
-            if (c.top >= row.bottom || row.top >= c.bottom) continue;
-            consider(c.left - kGap - row.right);
-            consider(c.right + kGap - row.left);
-        }
-        if (found) return {best, dy};
-    }
-    return {IntoColumns(box), 0};
 }
 
 // A bubble's box: its lines of the chat font one pixel apart, with 3 pixels
@@ -173,9 +76,12 @@ constexpr int kBubbleMargin = 3;
 int BubbleWidth(const KNpc& npc) { return npc.m_nChatWidest * kChatFont / 2 + 2 * 6; }
 int BubbleHeight(const KNpc& npc) { return npc.m_nChatLines * (kChatFont + 1) + 2 * kBubbleMargin; }
 
-// The room a bubble takes on the screen with its frame and tail, its box's
-// bottom at height z.
-ScreenBox BubbleRoom(const KNpc& npc, int x, int y, int z) {
+}  // namespace
+
+int overhead::ScreenY(int y, int z) { return y / 2 - int((int64_t(z) * 887) >> 10); }
+int overhead::HeightOfPixels(int px) { return int((int64_t(std::max(px, 0)) * 1024 + 886) / 887); }
+
+Box overhead::BubbleRoom(const KNpc& npc, int x, int y, int z) {
     const KNpcInfoImage* piece = g_NpcInfoDraw.m_Bubble;
     const int width = BubbleWidth(npc), left = x - width / 2;
     const int bottom = ScreenY(y, z);
@@ -187,8 +93,9 @@ ScreenBox BubbleRoom(const KNpc& npc, int x, int y, int z) {
             bottom + below};
 }
 
-// The bubble's box, frame and text, its box's bottom at height z.
-void PaintBubble(iRepresentShell* shell, const KNpc& npc, int x, int y, int z, bool tail) {
+void overhead::PaintBubble(const KNpc& npc, int x, int y, int z, bool tail) {
+    iRepresentShell* shell = Shell();
+    if (!shell) return;
     const int width = BubbleWidth(npc), height = BubbleHeight(npc);
     const int left = x - width / 2;
     const int top = z + HeightOfPixels(height);
@@ -213,6 +120,8 @@ void PaintBubble(iRepresentShell* shell, const KNpc& npc, int x, int y, int z, b
     // cut to, as wide as the box less its margins.
     shell->DrawRichText(kChatFont, &p, npc.m_szChat, npc.m_nChatLength, kChatLineChars * kChatFont / 2);
 }
+
+namespace {
 
 // "%d" of a value in 0..999, without formatting on every frame; the digit
 // count.
@@ -473,135 +382,27 @@ void KNpc::DrawFlyChars(int x, int y, int z) {
 int KNpc::DrawChatText(int x, int y, int z) {
     if (!Shell() || m_nChatLength <= 0 || m_nChatLines <= 0) return z;
     const int bottom = z + 24;
-    auto same = std::find_if(s_Bubbles.begin(), s_Bubbles.end(), [this](const PendingBubble& b) { return b.npc == this; });
-    if (same != s_Bubbles.end()) *same = {this, x, y, bottom};
-    else if (s_Bubbles.size() < size_t(MAX_NPC)) s_Bubbles.push_back({this, x, y, bottom});
+    overhead::NoteBubble(*this, x, y, bottom);
     return bottom + HeightOfPixels(BubbleHeight(*this));
 }
 
-namespace {
-
-// The least move of a room (up the picture for `up`, else down it, in
-// pixels) that takes it clear, with the gap, of every box in its columns:
-// the frame's notes and, with `windows`, the windows over the view.  Each
-// box rules out the moves that would still overlap it (an open range from,
-// to); taken by where they start, the ranges are stepped over one after
-// the other.
-int LeastMove(const ScreenBox& room, bool up, bool windows) {
-    std::vector<std::pair<int, int>>& blocked = s_Blocked;
-    blocked.clear();
-    auto rule = [&](const ScreenBox& t) {
-        if (room.left >= t.right || t.left >= room.right) return;
-        if (up) blocked.emplace_back(room.top - kGap - t.bottom, room.bottom + kGap - t.top);
-        else blocked.emplace_back(t.top - kGap - room.bottom, t.bottom + kGap - room.top);
-    };
-    for (const ScreenBox& t : s_Taken) rule(t);
-    if (windows && s_Screen.known)
-        for (size_t i = 0; i < s_Screen.count; ++i) rule(s_Screen.covered[i]);
-    std::sort(blocked.begin(), blocked.end());
-    int move = 0;
-    for (const auto& [from, to] : blocked) {
-        if (from >= move) break;  // this and every later range start further on
-        move = std::max(move, to);
-    }
-    return move;
-}
-
-}  // namespace
-
-void g_DrawChatBubbles() {
-    // The lists keep their room from frame to frame: no allocation in a
-    // frame like the last.
-    std::vector<PendingBubble>& bubbles = s_Bubbles;
-    std::vector<ScreenBox>& taken = s_Taken;
-    iRepresentShell* shell = Shell();
-    if (!shell) bubbles.clear();
-    // The lowest first: a bubble higher up moves over the ones below it.
-    std::sort(bubbles.begin(), bubbles.end(), [](const PendingBubble& a, const PendingBubble& b) {
-        const int ya = ScreenY(a.y, a.z), yb = ScreenY(b.y, b.z);
-        return ya != yb ? ya > yb : a.npc->m_nIndex < b.npc->m_nIndex;
-    });
-    for (const PendingBubble& b : bubbles) {
-        const KNpc& npc = *b.npc;
-        if (npc.m_nChatLength <= 0 || npc.m_nChatLines <= 0) continue;
-        // Over the head, lifted the least that clears whatever it would
-        // cover.  A bubble that the view's edge would cut moves inside it
-        // along its row; one that would then stand off the view's top
-        // (lifted over a window there) goes under its speaker's feet, as
-        // far down as clears what is there, when it can be read there, and
-        // else stays over the head, clear of the other texts only.
-        int x = b.x, y = b.y, z = b.z;
-        bool tail = true;
-        ScreenBox room = BubbleRoom(npc, x, y, z);
-        const bool placed = InViewColumns(b.x);
-        if (placed) {
-            x += IntoColumns(room);
-            room = BubbleRoom(npc, x, y, z);
-        }
-        z += HeightOfPixels(LeastMove(room, true, placed));
-        if (placed && !Readable(BubbleRoom(npc, x, y, z))) {
-            const int under = std::max(0, ScreenY(b.y, 0) + kUnderFeet - room.top);
-            const int drop = under + LeastMove(Moved(room, 0, under), false, true);
-            if (Readable(Moved(room, 0, drop))) {
-                y = b.y + 2 * drop;  // a pixel down the picture is 2 of the ground's y
-                z = b.z;
-                tail = false;
-            } else {
-                z = b.z + HeightOfPixels(LeastMove(room, true, false));
-            }
-        }
-        PaintBubble(shell, npc, x, y, z, tail);
-        taken.push_back(BubbleRoom(npc, x, y, z));
-    }
-    bubbles.clear();
-    taken.clear();
-}
-
-void g_SetOverheadScreen(const int32_t* rects, int count) {
-    s_Screen.known = false;
-    s_Screen.count = 0;
-    if (!rects) return;
-    // Where the screen's corner lies in the picture.
-    int ox = 0, oy = 0;
-    if (iRepresentShell* shell = Shell()) shell->ScreenToWorld(&ox, &oy, 0);
-    // Screen pixels far beyond any screen are held at a bound that keeps
-    // the sums in range.
-    auto at = [](int v, int offset) {
-        constexpr int kFar = 1 << 20;
-        return std::clamp(v, -kFar, kFar) + std::clamp(offset, -kFar, kFar);
-    };
-    auto box = [&](const int32_t* r) {
-        return ScreenBox{at(r[0], ox), at(r[1], oy / 2), at(r[2], ox), at(r[3], oy / 2)};
-    };
-    const ScreenBox view = box(rects);
-    if (view.right <= view.left || view.bottom <= view.top) return;
-    s_Screen.view = view;
-    s_Screen.known = true;
-    for (int i = 0; i < count && s_Screen.count < kMaxCovered; ++i) {
-        ScreenBox c = box(rects + 4 * (size_t(i) + 1));
-        c = {std::max(c.left, view.left), std::max(c.top, view.top), std::min(c.right, view.right),
-             std::min(c.bottom, view.bottom)};
-        if (c.right > c.left && c.bottom > c.top) s_Screen.covered[s_Screen.count++] = c;
-    }
-}
-
-void g_DrawOverheadLines(KNpc& npc, int x, int y, int head, int selected) {
-    if (InViewColumns(x)) {
-        // Measured first: what the two would draw, where they would draw it.
-        constexpr int kNone = std::numeric_limits<int>::max();
-        ScreenBox box{kNone, kNone, -kNone, -kNone};
-        s_Measure = &box;
-        npc.DrawLifeBar(x, y, head, selected);
-        npc.DrawName(x, y, head, selected);
-        s_Measure = nullptr;
-        if (box.left < box.right) {
-            const Move m = PlaceReadable(box, x, ScreenY(y, 0));
-            x += m.dx;
-            y += 2 * m.dy;  // a pixel down the picture is 2 of the ground's y
-        }
-    }
+void overhead::DrawLines(KNpc& npc, int x, int y, int head, int selected) {
     npc.DrawLifeBar(x, y, head, selected);
     npc.DrawName(x, y, head, selected);
+}
+int overhead::IndexOf(const KNpc& npc) { return npc.m_nIndex; }
+bool overhead::IsClient(const KNpc& npc) { return npc.IsClientPlayer(); }
+bool overhead::Says(const KNpc& npc) { return npc.m_nChatLength > 0 && npc.m_nChatLines > 0; }
+iRepresentShell* overhead::Shell() { return g_NpcLink().GetRepresent(); }
+
+Box overhead::MeasureLines(KNpc& npc, int x, int y, int head, int selected) {
+    constexpr int kNone = std::numeric_limits<int>::max();
+    Box box{kNone, kNone, -kNone, -kNone};
+    s_Measure = &box;
+    npc.DrawLifeBar(x, y, head, selected);
+    npc.DrawName(x, y, head, selected);
+    s_Measure = nullptr;
+    return box;
 }
 
 void KNpc::DrawName(int x, int y, int z, int selected) {

@@ -345,7 +345,7 @@ void KObj::DrawName(int x, int y) {
     if (!g_pRepresentShell || (m_nKind != Obj_Kind_Money && m_nKind != Obj_Kind_Item)) return;
     char text[96];
     NameText(text, sizeof text);
-    const int chars = static_cast<int>(std::strlen(text));
     const uint32_t colour = m_nKind == Obj_Kind_Money ? 0xFFD94Eu : m_dwNameColor;
-    g_pRepresentShell->DrawPlainText(12, text, -1, x - chars * 12 / 4, y, colour, 0, std::max(48, m_nNameHeight), 0);
+    // Placed with the characters' names at the end of the names pass.
+    overhead::NoteGroundLabel(m_nIndex, text, colour, x, y, std::max(48, m_nNameHeight));
 }

@@ -80,6 +80,8 @@ public:
     void GetMapPos(int* x, int* y) const;
     void Draw(int x, int y);
     void DrawHighlight();
+    // Its label (money and items), noted for the end of the names pass,
+    // where it is placed with the characters' names (g_DrawOverheads).
     void DrawName(int x, int y);
     // The name text DrawName shows.
     void NameText(char* out, int size) const;

@@ -70,7 +70,7 @@ void PaintCharacter(int index, int x, int y, int flags) {
         const int head = npc->GetHeadHeight();
         npc->DrawFlyChars(x, y, head / 4);
         const int top = mode == 1 ? head : npc->DrawChatText(x, y, head);
-        if (top == head) g_DrawOverheadLines(*npc, x, y, head, pointed);
+        if (top == head) overhead::NoteLines(*npc, x, y, head, pointed);
     }
     if (flags & kPaintBody) {
         if (g_Player[1].m_nSelectedNpc == index) npc->m_Res.DrawSelection(x, y, npc->m_nHeight);
@@ -207,7 +207,7 @@ void g_PrefetchCharacters(const int* indexes, size_t count) {
         if (const KNpc* npc = g_GetNpc(indexes[i])) npc->PrefetchDrawing(1);
 }
 
-void g_EndNamesPass() { g_DrawChatBubbles(); }
+void g_EndNamesPass() { g_DrawOverheads(); }
 
 void g_SetScreenCover(const int32_t* rects, int count) { g_SetOverheadScreen(rects, count); }
 

@@ -540,6 +540,29 @@ bool KWndWindow::OwnPaintState(std::string* out) const {
     return true;
 }
 
+void KWndWindow::GetCover(std::vector<int32_t>* out) const {
+    AppendCover({m_nAbsoluteLeft, m_nAbsoluteTop, m_nAbsoluteLeft + m_Width, m_nAbsoluteTop + m_Height}, out);
+}
+
+void KWndWindow::GrowCover(const KWndWindow& part, RECT* box) {
+    if (!box || !part.IsVisible() || part.m_Width <= 0 || part.m_Height <= 0) return;
+    const RECT r{part.m_nAbsoluteLeft, part.m_nAbsoluteTop, part.m_nAbsoluteLeft + part.m_Width,
+                 part.m_nAbsoluteTop + part.m_Height};
+    if (box->right <= box->left) {
+        *box = r;
+        return;
+    }
+    box->left = std::min(box->left, r.left);
+    box->top = std::min(box->top, r.top);
+    box->right = std::max(box->right, r.right);
+    box->bottom = std::max(box->bottom, r.bottom);
+}
+
+void KWndWindow::AppendCover(const RECT& box, std::vector<int32_t>* out) {
+    if (out && box.right > box.left && box.bottom > box.top)
+        out->insert(out->end(), {box.left, box.top, box.right, box.bottom});
+}
+
 bool KWndWindow::PaintState(std::string* out) const {
     return typeid(*this) == typeid(KWndWindow) && OwnPaintState(out);
 }

@@ -78,6 +78,16 @@ public:
     // them reported a change, without visiting them.  False (the default
     // for derived classes): the window is asked every frame.
     virtual bool InvalidatesOnChange() const { return typeid(*this) == typeid(KWndWindow); }
+    // Where this window hides what lies under it, appended to *out as
+    // rectangles of the screen (left, top, right, bottom each): by default
+    // its whole rectangle.  A window the world shows through where it draws
+    // nothing (a strip of icons, a grid of states) gives only what it draws.
+    virtual void GetCover(std::vector<int32_t>* out) const;
+    // For GetCover: grows *box (empty while its right is not past its left)
+    // to hold the rectangle of `part` when it is shown; appends a box that
+    // is not empty to *out.
+    static void GrowCover(const KWndWindow& part, RECT* box);
+    static void AppendCover(const RECT& box, std::vector<int32_t>* out);
 
     // --- position and size ---------------------------------------------------
     void SetPosition(int x, int y);

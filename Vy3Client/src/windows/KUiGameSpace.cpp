@@ -85,13 +85,11 @@ void KUiGameSpace::HandScreenCover() {
         const KWndWindow* head = WndRoot_GetLayerHead(layer);
         for (const KWndWindow* w = head ? head->GetNextWnd() : nullptr; w; w = w->GetNextWnd()) {
             if (!w->IsVisible()) continue;
-            if (m_Cover.size() >= 4 * (kMostWindows + 1)) break;
-            int x = 0, y = 0, cx = 0, cy = 0;
-            w->GetAbsolutePos(&x, &y);
-            w->GetSize(&cx, &cy);
-            if (cx > 0 && cy > 0) m_Cover.insert(m_Cover.end(), {x, y, x + cx, y + cy});
+            // What it draws (a see-through window only its parts).
+            w->GetCover(&m_Cover);
         }
     }
+    m_Cover.resize(std::min(m_Cover.size() / 4, kMostWindows + 1) * 4);
     CoreScene::ScreenCover(App().Core(), m_Cover.data(), static_cast<int>(m_Cover.size() / 4) - 1);
 }
 

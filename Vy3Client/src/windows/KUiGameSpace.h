@@ -69,9 +69,9 @@ public:
 
 private:
     void FitToScreen();
-    // Hands the world the view's rectangle and those of the open top-level
-    // windows over it, before the scene is painted: what the world draws
-    // over its characters is moved out from under the windows.
+    // Hands the world the view's rectangle and what the open top-level
+    // windows over it cover (GetCover), before the scene is painted: what
+    // the world draws over its characters is moved out from under them.
     void HandScreenCover();
     void OnMouseMove(WPARAM flags, int x, int y);
     // True when a bound hot-key command took the press.

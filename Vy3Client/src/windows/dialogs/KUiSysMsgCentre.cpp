@@ -8,7 +8,6 @@
 #include "engine/KIniFile.h"
 #include "services/KUiContext.h"
 #include "services/UiWindowRegistry.h"
-#include "ui/KWndRoot.h"
 
 namespace {
 
@@ -158,9 +157,14 @@ void KUiSysMsgCentre::RetargetFlight() {
     GetAbsolutePos(&wx, &wy);
     m_nTargetX = bx + wx;
     if (m_nFlightX < 0) {
-        int screenWidth = 0, screenHeight = 0;
-        WndRoot_GetScreenSize(&screenWidth, &screenHeight);
-        m_nFlightX = screenWidth;
+        // In from the strip's own right end, not the screen's: the icons
+        // keep to the strip wherever the layout puts it (a strip along the
+        // screen's right edge still has them fly in from there), instead of
+        // crossing the world from the far side at every message.
+        int width = 0, height = 0, iconWidth = 0, iconHeight = 0;
+        GetSize(&width, &height);
+        m_Icons[m_nTargetSlot].GetSize(&iconWidth, &iconHeight);
+        m_nFlightX = std::max(wx + width - iconWidth, m_nTargetX);
         m_nFlightY = by + wy;
     }
 }

@@ -1,8 +1,8 @@
 // The strip of message icons through which system messages reach the player.
 // A plain message becomes a line of the message pad's system channel; a
 // message that wants attention or an answer becomes an icon that flies in
-// from the right edge of the screen to the slot of its group and waits
-// there until it is clicked.  Clicking opens it: a question box whose answer
+// from the strip's right end to the slot of its group and waits there until
+// it is clicked.  Clicking opens it: a question box whose answer
 // goes to the world library, or the window the message is about.  A right
 // click clears every waiting icon without answering.
 #pragma once
@@ -54,6 +54,9 @@ public:
     // Inside the strip over an occupied slot: slot + 1; else 0, so that the
     // mouse passes through the rest of the strip.
     int PtInWindow(int x, int y, int includePenetrating) override;
+    // The occupied slots, the hover text while it shows and the flying
+    // icon: the world shows through the rest of the strip.
+    void GetCover(std::vector<int32_t>* out) const override;
     void PaintWindow() override;
     // Kept while no message waits in a slot or flies to one (their
     // pictures step on).

@@ -197,6 +197,22 @@ int KUiSysMsgCentre::PtInWindow(int x, int y, int includePenetrating) {
 
 // ------------------------------------------------------------------- paint
 
+void KUiSysMsgCentre::GetCover(std::vector<int32_t>* out) const {
+    RECT slots{};
+    for (int i = 0; i < SlotCount(); ++i) GrowCover(m_Icons[i], &slots);
+    AppendCover(slots, out);
+    if (m_bHoverShown) {
+        RECT text{};
+        GrowCover(m_MsgText, &text);
+        AppendCover(text, out);
+    }
+    if (m_nFlightX >= 0 && !m_Flight.empty()) {
+        int width = 0, height = 0;
+        m_Icons[m_nTargetSlot].GetSize(&width, &height);
+        AppendCover({m_nFlightX, m_nFlightY, m_nFlightX + width, m_nFlightY + height}, out);
+    }
+}
+
 void KUiSysMsgCentre::DrawGroupImage(int group, int kind, int x, int y, bool advance) {
     if (group < 1 || group > kGroups) return;
     KImageDrawParam& image = m_GroupImages[group - 1];

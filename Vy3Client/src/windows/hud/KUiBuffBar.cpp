@@ -136,6 +136,16 @@ int KUiBuffBar::PtInWindow(int x, int y, int includePenetrating) {
     return 0;
 }
 
+void KUiBuffBar::GetCover(std::vector<int32_t>* out) const {
+    RECT box{};
+    for (int i = 0; i < UI_STATE_LIST_SIZE; ++i) {
+        if (m_States[i].nRemaining == 0) continue;
+        GrowCover(m_Cells[i], &box);
+        GrowCover(m_Times[i], &box);
+    }
+    AppendCover(box, out);
+}
+
 void KUiBuffBar::AskCancel(int cell) {
     // The answer names the cell, which may hold another state by then.
     ShowInformation3(kCancelQuestion, this, kAgree, kRefuse, cell + 1, -1);

@@ -28,6 +28,9 @@ public:
     void UpdateData() override;
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     int PtInWindow(int x, int y, int includePenetrating) override;
+    // The cells that hold a state, with their times: the world shows
+    // through the rest of the grid.
+    void GetCover(std::vector<int32_t>* out) const override;
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
 

@@ -1,0 +1,388 @@
+// Placing what the names pass noted over the world (names and life bars,
+// ground labels, chat bubbles) where each can be read, then drawing it.
+#include "npc/KNpcOverheadPlace.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/KWorldStartup.h"
+#include "npc/KNpcInfoDraw.h"
+
+namespace {
+
+using overhead::Box;
+using overhead::Meet;
+using overhead::Moved;
+
+using overhead::Shell;
+
+// ------------------------------------------------------------- the screen
+//
+// The view and the windows over it as the program handed them, in the
+// picture's coordinates (the camera's offset, as it stood when they were
+// handed, added: the program hands them after the camera moved, as it
+// paints the scene).
+constexpr size_t kMaxCovered = 64;
+struct OverheadScreen {
+    bool known = false;
+    Box view;
+    Box covered[kMaxCovered];
+    size_t count = 0;
+};
+OverheadScreen s_Screen;
+
+// ----------------------------------------------------------- what is noted
+
+enum Kind : uint8_t { kLines, kGround, kBubble };
+struct Noted {
+    Kind kind = kLines;
+    int key = 0;  // the character's index, or the ground object's
+    KNpc* npc = nullptr;
+    int x = 0, y = 0, z = 0, selected = 0;
+    uint32_t colour = 0;
+    char text[96] = {};
+};
+// The frame's notes, kept with their room from frame to frame.  Each
+// character has at most one of each kind (its slot below, 0: none); a
+// frame labels at most kMaxGround objects, more are drawn where they are.
+std::vector<Noted> s_Noted;
+static_assert(MAX_NPC <= 256);
+uint16_t s_Slot[2][MAX_NPC] = {};
+constexpr size_t kMaxGround = 256;
+size_t s_GroundCount = 0;
+
+Noted* NoteFor(Kind kind, int index) {
+    if (index <= 0 || index >= MAX_NPC) return nullptr;
+    uint16_t& slot = s_Slot[kind == kBubble][index];
+    if (slot) return &s_Noted[slot - 1u];
+    s_Noted.emplace_back();
+    slot = uint16_t(s_Noted.size());
+    return &s_Noted.back();
+}
+
+// ------------------------------------------------------------ the placing
+
+// Room left between what was moved and what it was moved clear of, and
+// the width of a character's body, which its own lines never cover
+// (pixels).
+constexpr int kGap = 2;
+constexpr int kBodyHalfWidth = 8;
+// How far from where it would stand a box looks for room first, among
+// the texts near by; then as far as the view goes, among all.
+constexpr int kReach = 160;
+constexpr int kFar = 1 << 20;
+// A move along the row counts half again a move up or down (texts stack
+// over their owners rather than slide off them, but slide beside a window
+// rather than leap over it); a box no longer over its owner's column
+// counts this much more (in halves of a pixel, as the costs).
+constexpr int kOffColumn = 96;
+// Room looked for per frame, in boxes compared and moves sorted: a crowd
+// with no room left for all its names costs no more than this (a few
+// hundredths of a millisecond); what is left then only keeps inside the
+// view's edges, where it stands.
+constexpr long kFrameBudget = 1L << 16;
+// And per look of one box, so that one with no room near by leaves some
+// to the rest.
+constexpr long kBoxBudget = 1L << 12;
+long s_Budget = 0, s_BoxBudget = 0;
+
+std::vector<Box> s_Placed;
+std::vector<Box> s_Near;
+std::vector<int> s_Dx, s_Dy;
+
+struct Move {
+    int dx = 0, dy = 0;
+    bool hidden = false;  // its owner is under a window: not drawn
+};
+
+bool Inside(const Box& b) {
+    const Box& v = s_Screen.view;
+    return !s_Screen.known || (b.left >= v.left && b.top >= v.top && b.right <= v.right && b.bottom <= v.bottom);
+}
+
+// Free of the first `count` near boxes and inside the view.
+bool FreeOf(const Box& b, size_t count) {
+    if (!Inside(b)) return false;
+    size_t i = 0;
+    while (i < count && !Meet(b, s_Near[i])) ++i;
+    s_Budget -= long(i) + 1;
+    s_BoxBudget -= long(i) + 1;
+    return i == count;
+}
+
+// Keys that sort in the order wanted (both sorts of this file sort plain
+// keys: one instance of the sort, quick to build): of the moves, and of
+// the frame's notes (rank, owner, place in the list).
+std::vector<uint64_t> s_Keys, s_Order;
+
+// The moves no longer than `reach`, nearest first (the leftward first of
+// two as near), each once.
+void SortMoves(std::vector<int>& moves, int reach) {
+    std::vector<uint64_t>& keys = s_Keys;
+    keys.clear();
+    for (const int d : moves)
+        if (std::abs(d) <= reach) keys.push_back(uint64_t(std::abs(d)) << 32 | uint32_t(int64_t(d) + (1LL << 31)));
+    std::sort(keys.begin(), keys.end());
+    moves.clear();
+    for (size_t i = 0; i < keys.size(); ++i)
+        if (i == 0 || keys[i] != keys[i - 1]) moves.push_back(int(int64_t(keys[i] & 0xFFFFFFFFu) - (1LL << 31)));
+}
+
+// The cheapest move, no longer than `reach` either way, that sets the box
+// clear of the first `count` near boxes inside the view.  The cheapest
+// lies where each of its edges meets an edge of something in its way (or
+// stays): those moves are tried, the nearest first, until no cheaper one
+// is left.
+bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
+    s_BoxBudget = kBoxBudget;
+    std::vector<int>& dxs = s_Dx;
+    std::vector<int>& dys = s_Dy;
+    dxs.clear();
+    dys.clear();
+    dxs.push_back(0);
+    dys.push_back(0);
+    // The view's edges (the box against them from inside), then those of
+    // what is in the way (the box beside them with the gap).
+    const Box& v = s_Screen.view;
+    for (size_t i = s_Screen.known ? 0 : 1; i <= count; ++i) {
+        const Box& o = i == 0 ? Box{v.right, v.bottom, v.left, v.top} : s_Near[i - 1];
+        const int gap = i == 0 ? 0 : kGap;
+        dxs.push_back(o.left - gap - b.right);
+        dxs.push_back(o.right + gap - b.left);
+        dys.push_back(o.top - gap - b.bottom);
+        dys.push_back(o.bottom + gap - b.top);
+    }
+    s_Budget -= long(dxs.size() + dys.size()) * 8;
+    s_BoxBudget -= long(dxs.size() + dys.size()) * 8;
+    if (s_Budget <= 0 || s_BoxBudget <= 0) return false;
+    SortMoves(dxs, reach);
+    SortMoves(dys, reach);
+    long best = LONG_MAX;
+    for (const int dy : dys) {
+        if (2L * std::abs(dy) >= best) break;
+        for (const int dx : dxs) {
+            const long cost = 3L * std::abs(dx) + 2L * std::abs(dy);
+            if (cost >= best) break;  // every later one costs more
+            if (s_Budget <= 0 || s_BoxBudget <= 0) return best != LONG_MAX;
+            const Box c = Moved(b, dx, dy);
+            if (!FreeOf(c, count)) continue;
+            const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
+            if (total < best) {
+                best = total;
+                *found = {dx, dy};
+            }
+        }
+    }
+    return best != LONG_MAX;
+}
+
+// The least move that brings a box inside the view's edges (a box larger
+// than the view: its left or top edge to the view's).
+int IntoRange(int low, int high, int from, int to) {
+    if (from < low || to - from > high - low) return low - from;
+    return to > high ? high - to : 0;
+}
+
+// Whether a window hides the whole of a box.
+bool UnderAWindow(const Box& b) {
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) {
+        const Box& c = s_Screen.covered[i];
+        if (b.left >= c.left && b.top >= c.top && b.right <= c.right && b.bottom <= c.bottom) return true;
+    }
+    return false;
+}
+
+// Where a box over its owner (`owner`: the character's body, or the
+// object's point; `body`: what the box never covers) can be read: where
+// it stands when nothing is in its way; else moved the least, near its
+// owner, clear of the windows, of the body and of what was placed before
+// (first among what stands near, then among all); else clear of the
+// windows only; else only inside the view's edges.  A box wholly off the
+// view stays where it is.  One whose owner a window hides is not drawn:
+// the owner is not seen, and what would stick out beside the window would
+// be a name cut short.
+Move Place(const Box& b, const Box& owner, const Box* body) {
+    const Box& v = s_Screen.view;
+    if (s_Screen.known && UnderAWindow(owner)) return {0, 0, true};
+    if (s_Screen.known && !Meet(b, v)) return {};
+    std::vector<Box>& near = s_Near;
+    near.clear();
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) near.push_back(s_Screen.covered[i]);
+    if (body) near.push_back(*body);
+    const size_t fixed = near.size();
+    const Box around{b.left - kReach, b.top - kReach, b.right + kReach, b.bottom + kReach};
+    for (const Box& p : s_Placed)
+        if (Meet(p, around)) near.push_back(p);
+    s_Budget -= long(s_Placed.size());
+    if (FreeOf(b, near.size())) return {};
+    int column = (owner.left + owner.right) / 2;
+    if (s_Screen.known) {
+        column = std::clamp(column, v.left, v.right - 1);
+        // An owner half under a window: its column is where it shows (as
+        // near the window as a box moved clear of it starts).
+        for (size_t i = 0; i < s_Screen.count; ++i) {
+            const Box& c = s_Screen.covered[i];
+            if (!Meet(c, owner) || column < c.left - kGap || column >= c.right + kGap) continue;
+            if (owner.right > c.right) column = c.right + kGap;
+            else if (owner.left < c.left) column = c.left - kGap - 1;
+        }
+    }
+    // Among what stands near by, then among all placed, then clear of the
+    // windows only.
+    Move m;
+    for (int tier = 0; tier < 3; ++tier) {
+        if (tier == 1) {
+            near.resize(fixed);
+            near.insert(near.end(), s_Placed.begin(), s_Placed.end());
+        }
+        if (Search(b, column, tier == 2 ? fixed : near.size(), tier == 0 ? kReach : kFar, &m)) return m;
+    }
+    if (!s_Screen.known) return {};
+    return {IntoRange(v.left, v.right, b.left, b.right), IntoRange(v.top, v.bottom, b.top, b.bottom)};
+}
+
+int Rank(const Noted& n) {
+    if (n.kind == kLines) return overhead::IsClient(*n.npc) ? 0 : 1;
+    return n.kind == kGround ? 2 : 3;
+}
+
+void DrawLabel(const Noted& n, int dx, int dy) {
+    const int width = int(strnlen(n.text, sizeof n.text)) * 12 / 2;
+    if (iRepresentShell* shell = Shell())
+        shell->DrawPlainText(12, n.text, -1, n.x - width / 2 + dx, n.y + 2 * dy, n.colour, 0, n.z, 0);
+}
+
+Box LabelBox(const Noted& n) {
+    const int width = int(strnlen(n.text, sizeof n.text)) * 12 / 2;
+    const int top = overhead::ScreenY(n.y, n.z);
+    return {n.x - width / 2, top, n.x - width / 2 + width, top + 12};
+}
+
+// The body of a character standing at (x, y) under a box: from the box's
+// bottom (or its head, when lower) to its feet.
+Box BodyUnder(const Box& b, int x, int y, int head) {
+    return {x - kBodyHalfWidth, std::max(b.bottom, overhead::ScreenY(y, head)), x + kBodyHalfWidth,
+            overhead::ScreenY(y, 0) + 4};
+}
+
+}  // namespace
+
+void g_SetOverheadScreen(const int32_t* rects, int count) {
+    s_Screen.known = false;
+    s_Screen.count = 0;
+    if (!rects) return;
+    // Where the screen's corner lies in the picture.
+    int ox = 0, oy = 0;
+    if (iRepresentShell* shell = Shell()) shell->ScreenToWorld(&ox, &oy, 0);
+    // Screen pixels far beyond any screen are held at a bound that keeps
+    // the sums in range.
+    auto at = [](int v, int offset) {
+        constexpr int kFar = 1 << 20;
+        return std::clamp(v, -kFar, kFar) + std::clamp(offset, -kFar, kFar);
+    };
+    auto box = [&](const int32_t* r) { return Box{at(r[0], ox), at(r[1], oy / 2), at(r[2], ox), at(r[3], oy / 2)}; };
+    const Box view = box(rects);
+    if (view.right <= view.left || view.bottom <= view.top) return;
+    s_Screen.view = view;
+    s_Screen.known = true;
+    for (int i = 0; i < count && s_Screen.count < kMaxCovered; ++i) {
+        Box c = box(rects + 4 * (size_t(i) + 1));
+        c = {std::max(c.left, view.left), std::max(c.top, view.top), std::min(c.right, view.right),
+             std::min(c.bottom, view.bottom)};
+        if (c.right > c.left && c.bottom > c.top) s_Screen.covered[s_Screen.count++] = c;
+    }
+}
+
+void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
+    const int index = IndexOf(npc);
+    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}};
+}
+
+void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
+    const int index = IndexOf(npc);
+    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}};
+}
+
+void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z) {
+    if (!text || !text[0]) return;
+    Noted* n = nullptr;
+    for (Noted& o : s_Noted)
+        if (o.kind == kGround && o.key == object) n = &o;
+    if (!n) {
+        if (s_GroundCount >= kMaxGround) {
+            Noted plain{kGround, object, nullptr, x, y, z, 0, colour, {}};
+            std::snprintf(plain.text, sizeof plain.text, "%s", text);
+            DrawLabel(plain, 0, 0);
+            return;
+        }
+        ++s_GroundCount;
+        n = &s_Noted.emplace_back();
+    }
+    *n = {kGround, object, nullptr, x, y, z, 0, colour, {}};
+    std::snprintf(n->text, sizeof n->text, "%s", text);
+}
+
+void g_DrawOverheads() {
+    std::vector<Noted>& noted = s_Noted;
+    for (const Noted& n : noted)
+        if (n.kind != kGround) s_Slot[n.kind == kBubble][n.key] = 0;
+    s_GroundCount = 0;
+    // Placed in an order of their own, not the pass's (which follows the
+    // characters' depth and changes as they walk): the client's own lines
+    // first, then the other characters', the ground labels, the bubbles.
+    std::vector<uint64_t>& order = s_Order;
+    order.clear();
+    for (size_t i = 0; i < noted.size(); ++i)
+        order.push_back(uint64_t(Rank(noted[i])) << 48 | uint64_t(uint32_t(noted[i].key)) << 16 | i);
+    std::sort(order.begin(), order.end());
+    s_Placed.clear();
+    s_Budget = kFrameBudget;
+    if (Shell()) {
+        for (const uint64_t key : order) {
+            const Noted& n = noted[key & 0xFFFF];
+            switch (n.kind) {
+            case kLines: {
+                KNpc& npc = *n.npc;
+                const Box b = overhead::MeasureLines(npc, n.x, n.y, n.z, n.selected);
+                Move m;
+                if (b.left < b.right) {
+                    const Box body = BodyUnder(b, n.x, n.y, n.z);
+                    m = Place(b, body, &body);
+                    if (m.hidden) break;
+                    s_Placed.push_back(Moved(b, m.dx, m.dy));
+                }
+                // A pixel down the picture is 2 of the ground's y.
+                overhead::DrawLines(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
+                break;
+            }
+            case kGround: {
+                const Box b = LabelBox(n);
+                const int ground = overhead::ScreenY(n.y, 0);
+                const Move m = Place(b, {n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
+                if (m.hidden) break;
+                s_Placed.push_back(Moved(b, m.dx, m.dy));
+                DrawLabel(n, m.dx, m.dy);
+                break;
+            }
+            case kBubble: {
+                const KNpc& npc = *n.npc;
+                if (!overhead::Says(npc)) break;
+                const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
+                const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
+                const Move m = Place(b, body, &body);
+                if (m.hidden) break;
+                s_Placed.push_back(Moved(b, m.dx, m.dy));
+                // Its tail points down at the speaker while it stands above.
+                overhead::PaintBubble(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, m.dy <= 0);
+                break;
+            }
+            }
+        }
+    }
+    noted.clear();
+    s_Placed.clear();
+}

@@ -1,0 +1,317 @@
+// Where what is drawn over the world is placed: names, ground labels and
+// bubbles clear of one another, of the interface's windows and of the
+// view's edges, near their owners, the same whatever order the scene's
+// names pass meets them in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/CoreCalls.h"
+#include "core/iCoreShell.h"
+#include "npc/KNpcOverheadPlace.h"
+#include "scene/KObjectPaint.h"
+#include "support/NpcOverheadFixture.h"
+
+namespace {
+
+// Characters standing close: each bubble stands over its speaker, clear of
+// the other bubbles and of the names drawn in the same frame (a bubble that
+// would cover one is lifted over it; bubbles side by side stack).
+TEST_F(NpcOverhead, BubblesOfNeighboursStandApartAndClearOfTheNames) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    struct Who {
+        int x, y;
+        const char* name;
+        const char* says;  // null: silent, its name shows
+    };
+    struct Case {
+        const char* what;
+        std::vector<Who> people;
+    } cases[] = {
+        {"two speakers side by side", {{300, 400, "An", "Xin chao cac ban"}, {330, 400, "Binh", "Chao ban!"}}},
+        {"a speaker before a neighbour whose name is over his head",
+         {{300, 400, "An", "Xin chao cac ban"}, {320, 380, "Wolf", nullptr}}},
+        {"a neighbour behind on the other side",
+         {{300, 400, "An", "Troi hom nay mua to qua"}, {240, 370, "Shopkeeper", nullptr}}},
+        {"three speakers in a row and a name among them",
+         {{280, 400, "An", "Xin chao"}, {300, 396, "Binh", "Chao ban! Troi hom nay mua to qua."},
+          {320, 404, "Cuong", "Di dau vay?"}, {310, 380, "Wolf", nullptr}}},
+        {"speakers one behind the other", {{300, 400, "An", "Xin chao"}, {300, 360, "Binh", "Chao ban!"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (size_t i = 0; i < c.people.size(); ++i) {
+            KNpc& npc = Make(int(i) + 1, kind_normal, 10);
+            npc.SetName(c.people[i].name);
+            if (c.people[i].says) npc.SetChatText(c.people[i].says, int(strlen(c.people[i].says)));
+        }
+        represent.Clear();
+        for (size_t i = 0; i < c.people.size(); ++i) g_PaintObject(6, int(i) + 1, c.people[i].x, c.people[i].y, 0, 0, 4);
+        g_EndNamesPass();
+        std::vector<Box> names, bubbles;
+        for (const auto& call : represent.CallsOf("DrawPlainText")) {
+            const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
+            names.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
+        }
+        for (const auto& b : represent.batches) {
+            if (b.kind != DRAW_KIND_ALPHA_RECTS) continue;
+            for (int i = 0; i < b.count; ++i) {
+                const auto r = b.Record<KDrawAlphaRect>(i);
+                // With the frame: the corners (4 pixels) round it, the tail
+                // (6 pixels) below it.
+                bubbles.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 6});
+            }
+        }
+        size_t speakers = 0, silent = 0;
+        for (const Who& w : c.people) (w.says ? speakers : silent)++;
+        ASSERT_EQ(bubbles.size(), speakers);
+        EXPECT_EQ(names.size(), silent);
+        for (size_t a = 0; a < bubbles.size(); ++a) {
+            for (size_t b = a + 1; b < bubbles.size(); ++b) EXPECT_FALSE(Meet(bubbles[a], bubbles[b])) << a << " " << b;
+            for (const Box& n : names) EXPECT_FALSE(Meet(bubbles[a], n)) << "bubble " << a << " over a name";
+        }
+        // Each over its own speaker: a bubble centred on each.
+        std::vector<bool> used(bubbles.size(), false);
+        for (const Who& w : c.people) {
+            if (!w.says) continue;
+            bool found = false;
+            for (size_t k = 0; k < bubbles.size() && !found; ++k)
+                if (!used[k] && std::abs((bubbles[k].left + bubbles[k].right) / 2 - w.x) <= 1) used[k] = found = true;
+            EXPECT_TRUE(found) << w.name;
+        }
+        for (size_t i = 0; i < c.people.size(); ++i) g_Npc[i + 1].Reset();
+    }
+}
+
+// What the names pass drew, as rectangles of the picture: the texts (names
+// and ground labels) and the bubbles with their frame round them.
+struct Drawn {
+    std::vector<Box> boxes;
+    std::vector<std::string> what;  // a text, or "bubble:" and what it says
+    int tails = 0;
+};
+Drawn DrawnBy(const RecordingRepresentShell& represent) {
+    Drawn d;
+    for (const auto& call : represent.CallsOf("DrawPlainText")) {
+        const int font = int(call.args[0]), x = int(call.args[2]), top = PictureY(int(call.args[3]), int(call.args[6]));
+        d.boxes.push_back({x, top, x + int(call.text.size()) * font / 2, top + font});
+        d.what.push_back(call.text);
+    }
+    const auto said = represent.CallsOf("DrawRichText");
+    size_t bubble = 0;
+    for (const auto& b : represent.batches) {
+        if (b.kind == DRAW_KIND_IMAGES)
+            for (int i = 0; i < b.count; ++i) d.tails += std::string(b.Record<KDrawImage>(i).name) == "\\spr\\tail.spr";
+        if (b.kind != DRAW_KIND_ALPHA_RECTS) continue;
+        for (int i = 0; i < b.count; ++i) {
+            const auto r = b.Record<KDrawAlphaRect>(i);
+            // The frame's corners (4 pixels) round it, its tail (6) below.
+            d.boxes.push_back({r.x1 - 4, PictureY(r.y1, r.z1) - 4, r.x2 + 4, PictureY(r.y2, r.z2) + 6});
+            // What it says, its lines joined again as they were broken.
+            std::string text = bubble < said.size() ? said[bubble++].text : std::string();
+            std::replace(text.begin(), text.end(), '\n', ' ');
+            d.what.push_back("bubble:" + text);
+        }
+    }
+    return d;
+}
+
+// Small scenes on an 800 x 600 view with windows over it: whatever stands
+// where a window, the view's edge or another text would hide it is moved
+// into free room near its owner, so that every name, label and bubble can
+// be read: inside the view, under no window, over no other one.
+TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const Box view{0, 0, 800, 600};
+    struct Who {
+        int x, y, height;  // ground point; the head stands `height` over it
+        const char* name;
+        const char* says;  // null: silent, its name shows
+    };
+    struct Label {
+        int x, y;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Box> windows;
+        std::vector<Who> people;
+        std::vector<Label> labels;
+    } cases[] = {
+        {"two names at one place", {}, {{400, 800, 60, "Soi hoang", nullptr}, {400, 800, 60, "Lang thang", nullptr}}, {}},
+        {"a name over a ground label", {}, {{400, 800, 30, "Lang thang", nullptr}}, {{400, 800, "Kiem sat x2"}}},
+        {"a character between two see-through panels",
+         {{0, 250, 380, 450}, {420, 250, 800, 450}},
+         {{400, 800, 60, "Soi hoang dau dan", nullptr}},
+         {}},
+        {"a character half past the view's right edge", {}, {{810, 800, 60, "Lao Han Tuong", nullptr}}, {}},
+        {"a bubble beside an open window",
+         {{0, 0, 300, 600}},
+         {{320, 800, 60, "Khach", "Xin chao cac ban, hom nay dep troi qua"}},
+         {}},
+        {"a bubble that would go under the header, a name under the mini-map",
+         {{0, 0, 300, 90}, {640, 0, 800, 160}},
+         {{150, 200, 0, "Khach", "Xin chao cac ban"}, {720, 380, 60, "Soi hoang", nullptr}},
+         {}},
+        {"a bubble of a speaker half under an open window: beside it, not over it",
+         {{40, 70, 400, 520}},
+         {{400, 584, 60, "Khach", "xin chao, co ai o day khong?"}},
+         {}},
+        {"a bubble that must go far round a window, to where another stands",
+         {{0, 0, 400, 560}},
+         {{618, 1100, 60, "An", "Xin chao cac ban, hom nay dep troi qua"},
+          {300, 1130, 60, "Binh", "Chao ban! Troi hom nay mua to qua."}},
+         {}},
+        {"a crowd round two dropped things beside a window",
+         {{0, 0, 330, 600}},
+         {{340, 800, 60, "An", nullptr},
+          {350, 800, 60, "Binh", "Di dau vay?"},
+          {360, 810, 60, "Cuong", nullptr},
+          {345, 790, 60, "Soi hoang", nullptr}},
+         {{350, 800, "Kiem sat"}, {352, 806, "3 van luong"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> screen = {view.left, view.top, view.right, view.bottom};
+        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+        for (size_t i = 0; i < c.people.size(); ++i) {
+            KNpc& npc = Make(int(i) + 1, kind_normal, 10);
+            npc.SetName(c.people[i].name);
+            npc.m_nHeight = c.people[i].height;
+            if (c.people[i].says) npc.SetChatText(c.people[i].says, int(strlen(c.people[i].says)));
+        }
+        // The pass meets them in the order of their depth, which changes as
+        // they walk: the places do not.
+        std::vector<Drawn> orders;
+        for (const bool backwards : {false, true}) {
+            CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+            represent.Clear();
+            for (size_t k = 0; k < c.people.size(); ++k) {
+                const size_t i = backwards ? c.people.size() - 1 - k : k;
+                g_PaintObject(6, int(i) + 1, c.people[i].x, c.people[i].y, 0, 0, 4);
+            }
+            for (size_t k = 0; k < c.labels.size(); ++k) {
+                const size_t i = backwards ? c.labels.size() - 1 - k : k;
+                overhead::NoteGroundLabel(int(i) + 1, c.labels[i].text, 0xFFFFFFFF, c.labels[i].x, c.labels[i].y, 48);
+            }
+            g_EndNamesPass();
+            orders.push_back(DrawnBy(represent));
+        }
+        const Drawn& d = orders[0];
+        EXPECT_EQ(d.boxes.size(), c.people.size() + c.labels.size());
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            const Box& b = d.boxes[a];
+            SCOPED_TRACE(d.what[a] + " at " + std::to_string(b.left) + "," + std::to_string(b.top) + " " +
+                         std::to_string(b.right) + "," + std::to_string(b.bottom));
+            EXPECT_TRUE(b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom)
+                << "cut by the view's edge";
+            for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
+            for (size_t o = a + 1; o < d.boxes.size(); ++o) EXPECT_FALSE(Meet(b, d.boxes[o])) << "over " << d.what[o];
+            // Near its owner: within a few lines' height and a bubble's width.
+            int ownerX = 0, ownerY = 0;
+            for (const Who& w : c.people)
+                if (d.what[a] == w.name || (w.says && d.what[a] == std::string("bubble:") + w.says))
+                    ownerX = w.x, ownerY = PictureY(w.y, w.height);
+            for (const Label& l : c.labels)
+                if (d.what[a] == l.text) ownerX = l.x, ownerY = PictureY(l.y, 48);
+            EXPECT_LE(std::abs((b.left + b.right) / 2 - std::clamp(ownerX, view.left, view.right)), 200);
+            EXPECT_LE(std::abs((b.top + b.bottom) / 2 - ownerY), 160);
+        }
+        EXPECT_EQ(orders[1].what.size(), d.what.size());
+        for (size_t a = 0; a < d.boxes.size(); ++a)
+            for (size_t o = 0; o < orders[1].boxes.size(); ++o)
+                if (orders[1].what[o] == d.what[a]) {
+                    EXPECT_EQ(orders[1].boxes[o].left, d.boxes[a].left) << d.what[a];
+                    EXPECT_EQ(orders[1].boxes[o].top, d.boxes[a].top) << d.what[a];
+                }
+        for (size_t i = 0; i < c.people.size(); ++i) g_Npc[i + 1].Reset();
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+// What nothing hides stays where it always stood; what belongs to a
+// character a window hides is not drawn; a bubble under its speaker has no
+// tail pointing away from him.
+TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const int32_t header[] = {0, 0, 800, 600, 0, 0, 800, 90};
+    KNpc& npc = Make(2, kind_normal, 10);
+    npc.SetName("Soi hoang");
+    npc.m_nHeight = 60;
+    auto paint = [&](const int32_t* screen, int x, int y) {
+        CoreScene::ScreenCover(*Shell(), screen, 1);
+        represent.Clear();
+        g_PaintObject(6, 2, x, y, 0, 0, 4);
+        g_EndNamesPass();
+        return DrawnBy(represent);
+    };
+    // Free: the same with or without the screen known.
+    for (const bool says : {false, true}) {
+        SCOPED_TRACE(says ? "a bubble" : "a name");
+        if (says) npc.SetChatText("Xin chao", 8);
+        const Drawn free = paint(header, 400, 800), plain = paint(nullptr, 400, 800);
+        ASSERT_EQ(free.boxes.size(), 1u);
+        ASSERT_EQ(plain.boxes.size(), 1u);
+        EXPECT_EQ(free.boxes[0].left, plain.boxes[0].left);
+        EXPECT_EQ(free.boxes[0].top, plain.boxes[0].top);
+        EXPECT_EQ(free.tails, says ? 1 : 0);
+    }
+    // A speaker a window hides whole: what he says is hidden with him, not
+    // shown off beside the window far from anyone seen, nor cut short by
+    // its edge; his name likewise.
+    const int32_t panel[] = {0, 0, 800, 600, 390, 300, 410, 600};
+    EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
+    npc.m_nChatLength = 0;
+    EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
+    npc.SetChatText("Xin chao", 8);
+    // The speaker at the top, under the header: the bubble goes under him.
+    npc.m_nHeight = 0;
+    const Drawn under = paint(header, 400, 200);
+    ASSERT_EQ(under.boxes.size(), 1u);
+    EXPECT_GE(under.boxes[0].top, 100);
+    EXPECT_EQ(under.tails, 0);
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+// A character walking past another, one pixel a frame: its name keeps
+// clear of the other's at every step and moves with it, leaving its place
+// over the head at most twice on the way (once to make room, once back),
+// never hopping to and fro.
+TEST_F(NpcOverhead, ANameMovesSmoothlyPastAnotherAsItsOwnerWalks) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const int32_t screen[] = {0, 0, 800, 600};
+    KNpc& standing = Make(2, kind_normal, 10);
+    standing.SetName("Soi hoang");
+    standing.m_nHeight = 60;
+    KNpc& walking = Make(3, kind_normal, 10);
+    walking.SetName("Lang thang");
+    walking.m_nHeight = 60;
+    CoreScene::ScreenCover(*Shell(), screen, 0);
+    int jumps = 0;
+    Box last{};
+    for (int x = 300; x <= 500; ++x) {
+        SCOPED_TRACE(x);
+        represent.Clear();
+        g_PaintObject(6, 2, 400, 800, 0, 0, 4);
+        g_PaintObject(6, 3, x, 800, 0, 0, 4);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        ASSERT_EQ(d.boxes.size(), 2u);
+        EXPECT_FALSE(Meet(d.boxes[0], d.boxes[1]));
+        const Box& name = d.what[0] == "Lang thang" ? d.boxes[0] : d.boxes[1];
+        if (x > 300 && (std::abs(name.left - last.left) > 2 || std::abs(name.top - last.top) > 2)) ++jumps;
+        last = name;
+    }
+    EXPECT_LE(jumps, 2);
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
