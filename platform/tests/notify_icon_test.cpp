@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/NotifyIcon.h"
+#include "posix/NotifyBalloon.h"
 #include "support/NotifyIconTesting.h"
 #include "support/TrayHost.h"
 
@@ -83,10 +84,10 @@ TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{note.id});
 }
 
-// An icon removed before the balloon's number came (the game shown again at
-// once) still takes its balloon along; one removed before it was shown
-// leaves nothing behind.
-TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
+// An icon removed before it was shown leaves nothing behind; one removed as
+// soon as it is shown (the game shown again at once) never shows its
+// balloon, or takes it along.
+TEST_F(OnTheBus, AnIconRemovedAtOnceLeavesNoBalloon) {
     vytest::FakeTrayHost host;
     ASSERT_TRUE(host.Running());
     std::unique_ptr<plat::NotifyIcon> icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
@@ -97,12 +98,16 @@ TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
     ASSERT_TRUE(icon);
     ASSERT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     icon.reset();
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while ((host.Notifications().empty() || host.ClosedNotifications().empty()) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(host.Notifications().size(), 1u);
-    EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{host.Notifications()[0].id});
-    EXPECT_EQ(host.Items().size(), 1u) << "the first icon never reached the watcher";
+    // A third icon's balloon shown: the second's, had it gone out, came first.
+    ASSERT_TRUE(WaitFor([] { return plat::detail::NotifyBalloon::Closing() == 0; }));
+    icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.Items().size() == 2 && !host.Notifications().empty(); }));
+    const auto notes = host.Notifications();
+    const auto closed = host.ClosedNotifications();
+    for (size_t i = 0; i + 1 < notes.size(); ++i)
+        EXPECT_NE(std::find(closed.begin(), closed.end(), notes[i].id), closed.end()) << "shown, not closed";
+    EXPECT_EQ(host.Items().size(), 2u) << "the first icon never reached the watcher";
+    icon.reset();
 }
 
 // Calls another program makes on the item: only the item's own, with their
@@ -195,9 +200,9 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
         seen.clear();
         auto host = std::make_unique<vytest::FakeTrayHost>();
         std::unique_ptr<plat::NotifyIcon> icon;
-        ASSERT_TRUE(AddAndRead(*host, icon).read);
+        ASSERT_TRUE(AddAndRead(*host, icon, "Anh", 500).read);
         c.lose(*host, *bus);
-        // Asked for again first: no area shows it now.
+        // Asked for again for the set-up time first: no area shows it.
         EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
         EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
         // Once only, however long the window is pumped.
@@ -209,38 +214,82 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
     }
 }
 
+// A panel that restarts while the game is hidden: its watcher leaves and a
+// new one comes within the set-up time.  The icon registers with it, and
+// the game stays hidden until the new icon is clicked.
+TEST_F(OnTheBus, APanelThatRestartsKeepsTheGameHidden) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    const vytest::TrayItem item = AddAndRead(host, icon, "Anh", 2000);
+    ASSERT_TRUE(item.read);
+    seen.clear();
+    host.DropWatcher();
+    // Gone for a while, then back (asked for a few times meanwhile).
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * plat::NotifyIcon::kRetryEvery));
+    PumpUntil(*window, seen, [&] { return true; });
+    host.TakeWatcher();
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] {
+        const auto items = host.Items();
+        return items.size() == 2 && items[1].read && icon->State() == plat::NotifyIconState::Shown;
+    }));
+    EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
+    EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
+    const auto items = host.Items();
+    ASSERT_EQ(items.size(), 2u);
+    host.Click(items[1].service);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+}
+
 // A panel that leaves while another still shows the items takes nothing
 // away: the watcher says a panel is left.
 TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
-    ASSERT_TRUE(AddAndRead(host, icon).read);
+    const vytest::TrayItem item = AddAndRead(host, icon, "Anh", 500);
+    ASSERT_TRUE(item.read);
     seen.clear();
     for (int i = 0; i < 3; ++i) host.PanelLeaves(false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
+    // Asked and answered; the host's question after the answer answered
+    // too: the icon has read the answer.
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.HostQuestions() >= 1; }));
+    host.Probe(item.service);
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.ProbesAnswered() == 1; }));
     EXPECT_TRUE(Clicks(seen).empty());
+    EXPECT_EQ(host.Items().size(), 1u);
     // The last one leaving brings the game back.
     host.PanelLeaves(true);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
     EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
 }
 
-// A question the watcher never answers is given up after a while, so a
-// later leaving is asked about again.
+// A question the watcher never answers is given up after the set-up time,
+// the watcher taken at its word, so a later leaving is asked about again.
 TEST_F(OnTheBus, AnUnansweredQuestionDoesNotStopTheNextOne) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
     ASSERT_TRUE(AddAndRead(host, icon, "Anh", 500).read);
     seen.clear();
     host.AnswerHostQuestions(false);
-    host.PanelLeaves(false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
+    const int asked = host.HostQuestions();
+    // Panels keep leaving: a second question comes only once the first is
+    // given up.
+    const auto leaveUntil = [&](const std::function<bool()>& done) {
+        auto next = Clock::now();
+        return PumpUntil(*window, seen, [&] {
+            if (Clock::now() >= next) {
+                host.PanelLeaves(false);
+                next = Clock::now() + std::chrono::milliseconds(50);
+            }
+            return done();
+        });
+    };
+    ASSERT_TRUE(leaveUntil([&] { return host.HostQuestions() == asked + 2; }));
     EXPECT_TRUE(Clicks(seen).empty()) << "no answer: the watcher is taken at its word";
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
     host.AnswerHostQuestions(true);
     host.PanelLeaves(true);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_TRUE(leaveUntil([&] { return !Clicks(seen).empty(); }));
 }
 
 // No watcher, or one that no panel shows items for: no icon to bring the
@@ -362,7 +411,9 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     // The icon is shown once the tray has taken it in.
     bool docked = false;
     std::thread docking([&] { docked = tray.Dock(); });
-    auto icon = plat::NotifyIcon::Add(*window, IconData("Anh Vi\xd6t"));
+    plat::NotifyIconData data = IconData("Anh Vi\xd6t");
+    data.setUpMs = 1000;
+    auto icon = plat::NotifyIcon::Add(*window, data);
     ASSERT_TRUE(icon);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     docking.join();
@@ -404,12 +455,31 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     point(200, 200);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 0; }));
 
-    // The tray ends: the window gets its click.
+    // The tray restarts: the icon docks in the new one, and the game stays
+    // hidden.
     seen.clear();
     XDestroyWindow(tray.d, tray.win);
     XSync(tray.d, False);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return icon->State() != plat::NotifyIconState::Shown; }));
+    TestTray next;
+    ASSERT_NE(next.d, nullptr);
+    docked = false;
+    std::thread redocking([&] { docked = next.Dock(); });
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return icon->State() == plat::NotifyIconState::Shown; }));
+    redocking.join();
+    EXPECT_TRUE(docked);
+    EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
+    EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
+    next.Click(Button1);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+
+    // The tray ends and none comes: the window gets its click.
+    seen.clear();
+    XDestroyWindow(next.d, next.win);
+    XSync(next.d, False);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
     EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
     icon.reset();
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "BusMessage.h"
+
 extern char** environ;
 
 namespace plat::detail {
@@ -38,11 +40,6 @@ bool Hidden(const char* value) { return value && std::strcmp(value, kNoBus) == 0
 
 // The connects whose threads have not finished.
 std::atomic<int> g_waiting{0};
-
-void CloseConnection(DBusConnection* c) {
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-}
 
 }  // namespace
 
@@ -121,7 +118,7 @@ struct BusOpening::Shared {
             }
         }
         self->done.notify_all();
-        if (c) CloseConnection(c);
+        if (c) CloseBusConnection(c);
     }
 };
 
@@ -148,7 +145,7 @@ BusOpening::~BusOpening() {
         shared_->abandoned = true;
         std::swap(made, shared_->conn);
     }
-    if (made) CloseConnection(made);
+    if (made) CloseBusConnection(made);
 }
 
 bool BusOpening::Take(DBusConnection** conn, std::chrono::steady_clock::time_point waitUntil) {

@@ -36,6 +36,14 @@ inline bool PumpUntil(plat::Window& w, std::vector<plat::WindowMessage>& seen, c
     }
 }
 
+// Waits (pumping nothing) until the condition holds or five seconds pass:
+// for what a thread does.
+inline bool WaitFor(const std::function<bool()>& done) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!done() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 // The mouse messages of the callback messages seen.
 inline std::vector<LPARAM> Clicks(const std::vector<plat::WindowMessage>& seen) {
     std::vector<LPARAM> out;
