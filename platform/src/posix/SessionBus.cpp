@@ -123,6 +123,9 @@ struct BusOpening::Shared {
 };
 
 BusOpening::BusOpening(const std::string& address) {
+    // The library's locks are set up here, on the caller's thread, before
+    // any connect's thread uses it: two first uses at once would race.
+    if (!dbus_threads_init_default()) return;
     auto shared = std::make_shared<Shared>();
     if (g_waiting.fetch_add(1) >= kMaxWaiting) {
         g_waiting.fetch_sub(1);
