@@ -396,8 +396,9 @@ TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
             return 1;
         }
         if (!clicked) {
+            // Clicked once the panel shows the icon and the balloon is up.
             const auto items = host.Items();
-            if (items.empty() || !items[0].read) return 1;
+            if (items.empty() || !items[0].read || host.Notifications().empty()) return 1;
             item = items[0];
             host.Click(item.service);
             clicked = true;

@@ -121,18 +121,7 @@ TEST_F(OnTheBus, AMessageTooLargeMovesTheIconToANewConnection) {
     EXPECT_TRUE(host.ItemsGone().empty());
 
     SendSignalOfSize(client, item.service, plat::detail::kMaxBusMessageBytes + 1);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] {
-        const auto items = host.Items();
-        return items.size() == 2 && items[1].read && icon->State() == plat::NotifyIconState::Shown;
-    }));
-    EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{item.service});
-    EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
-    EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
-    const auto items = host.Items();
-    ASSERT_EQ(items.size(), 2u);
-    host.Click(items[1].service);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
-    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    ExpectBackAsANewItem(host, *icon, item.service);
     dbus_connection_close(client);
     dbus_connection_unref(client);
 }
@@ -152,17 +141,7 @@ TEST_F(OnTheBus, AMessageThatStopsHalfWayMovesTheIconToANewConnection) {
     seen.clear();
     relay.HoldAfter(100);
     SendSignalOfSize(client, item.service, 4096);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] {
-        const auto items = host.Items();
-        return items.size() == 2 && items[1].read && icon->State() == plat::NotifyIconState::Shown;
-    }));
-    EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{item.service});
-    EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
-    const auto items = host.Items();
-    ASSERT_EQ(items.size(), 2u);
-    host.Click(items[1].service);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
-    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    ExpectBackAsANewItem(host, *icon, item.service);
     icon.reset();
     dbus_connection_close(client);
     dbus_connection_unref(client);

@@ -228,17 +228,7 @@ TEST_F(OnTheBus, APanelThatRestartsKeepsTheGameHidden) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2 * plat::NotifyIcon::kRetryEvery));
     PumpUntil(*window, seen, [&] { return true; });
     host.TakeWatcher();
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] {
-        const auto items = host.Items();
-        return items.size() == 2 && items[1].read && icon->State() == plat::NotifyIconState::Shown;
-    }));
-    EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
-    EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
-    const auto items = host.Items();
-    ASSERT_EQ(items.size(), 2u);
-    host.Click(items[1].service);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
-    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    ExpectBackAsANewItem(host, *icon, item.service);
 }
 
 // A panel that leaves while another still shows the items takes nothing

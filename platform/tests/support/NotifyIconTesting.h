@@ -155,6 +155,23 @@ protected:
         const auto items = host.Items();
         return items.empty() ? vytest::TrayItem{} : items[0];
     }
+    // The icon, whose first item was `first`, came back as a second item on
+    // a connection of its own: the window heard nothing (the game stays
+    // hidden), and a click on the new item brings the game back.
+    void ExpectBackAsANewItem(vytest::FakeTrayHost& host, plat::NotifyIcon& icon, const std::string& first) {
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] {
+            const auto items = host.Items();
+            return items.size() == 2 && items[1].read && icon.State() == plat::NotifyIconState::Shown;
+        }));
+        EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{first});
+        EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
+        EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
+        const auto items = host.Items();
+        ASSERT_EQ(items.size(), 2u);
+        host.Click(items[1].service);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+        EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+    }
     vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
     std::unique_ptr<vytest::PrivateSessionBus> bus;
 };
