@@ -27,6 +27,8 @@ constexpr const char* kNotifyInterface = "org.freedesktop.Notifications";
 constexpr long kMaxQueuedBytes = 256 * 1024;
 constexpr int kMessagesPerPump = 64;
 
+std::atomic<int> g_closing{0};  // balloons closed on their threads now
+
 // Milliseconds left until the deadline (0 when it has passed).
 int MsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -76,10 +78,6 @@ NotifyBalloon::NotifyBalloon(std::string app, std::string title, std::string tex
       answerTime_(answerTime),
       closeTime_(closeTime) {}
 
-namespace {
-std::atomic<int> g_closing{0};  // balloons closed on their threads now
-}
-
 int NotifyBalloon::Closing() { return g_closing.load(); }
 
 NotifyBalloon::~NotifyBalloon() {
@@ -106,7 +104,6 @@ void NotifyBalloon::DropUnsent() {
 bool NotifyBalloon::HandOver() {
     std::unique_ptr<NotifyBalloon> rest(new NotifyBalloon(app_, title_, {}, answerTime_, closeTime_));
     rest->closing_ = true;
-    rest->deadline_ = deadline_;
     rest->state_ = state_;
     rest->conn_ = std::exchange(conn_, nullptr);
     rest->hello_ = std::exchange(hello_, nullptr);

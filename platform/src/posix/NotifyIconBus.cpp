@@ -84,10 +84,12 @@ void SayAnswersDropped() {
 }
 
 // Said once a run: a connection ended because what came did not complete.
-void SayStalled(const char* why) {
+void SayStalled() {
     static std::atomic<bool> said{false};
     if (!said.exchange(true))
-        std::fprintf(stderr, "notification icon: %s; the icon goes to a new connection\n", why);
+        std::fprintf(stderr,
+                     "notification icon: the session bus did not complete a message in time; the icon goes to a "
+                     "new connection\n");
 }
 
 class BusNotifyIcon final : public NotifyIconBackend {
@@ -240,7 +242,7 @@ private:
                 probe_ = nullptr;
                 probed_ = now;
             } else if (now - probeSent_ >= kProbeTime) {
-                SayStalled("the session bus did not complete a message in time");
+                SayStalled();
                 return Lose();
             }
             return;
