@@ -216,9 +216,11 @@ TEST_F(OnTheBus, APanelThatRestartsKeepsTheGameHidden) {
     ASSERT_TRUE(item.read);
     seen.clear();
     host.DropWatcher();
-    // Gone for a while, then back (asked for a few times meanwhile).
-    std::this_thread::sleep_for(std::chrono::milliseconds(2 * plat::NotifyIcon::kRetryEvery));
-    PumpUntil(*window, seen, [&] { return true; });
+    // Gone for a while, the window pumped meanwhile (the icon asked for
+    // again a few times, in vain), then back.
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return icon->State() != plat::NotifyIconState::Shown; }));
+    const auto back = Clock::now() + 3 * plat::NotifyIcon::kRetryEvery;
+    PumpUntil(*window, seen, [&] { return Clock::now() >= back; });
     host.TakeWatcher();
     ExpectBackAsANewItem(host, *icon, item.service);
 }
@@ -233,12 +235,16 @@ TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
     seen.clear();
     for (int i = 0; i < 3; ++i) host.PanelLeaves(false);
     // Asked and answered; the host's question after the answer answered
-    // too: the icon has read the answer.
+    // too: the icon has read the answer.  One more, asked after that, is
+    // answered by the same item: the answer did not cost the icon its place.
     ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.HostQuestions() >= 1; }));
-    host.Probe(item.service);
-    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.ProbesAnswered() == 1; }));
+    for (int probes = 1; probes <= 2; ++probes) {
+        host.Probe(item.service);
+        ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.ProbesAnswered() == probes; }));
+    }
     EXPECT_TRUE(Clicks(seen).empty());
     EXPECT_EQ(host.Items().size(), 1u);
+    EXPECT_TRUE(host.ItemsGone().empty());
     // The last one leaving brings the game back.
     host.PanelLeaves(true);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));

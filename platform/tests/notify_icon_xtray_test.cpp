@@ -77,7 +77,7 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     bool docked = false;
     std::thread docking([&] { docked = tray.Dock(); });
     plat::NotifyIconData data = IconData("Anh Vi\xd6t");
-    data.setUpMs = 1000;
+    data.setUpMs = 2000;
     auto icon = plat::NotifyIcon::Add(*window, data);
     ASSERT_TRUE(icon);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
@@ -126,6 +126,10 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     XDestroyWindow(tray.d, tray.win);
     XSync(tray.d, False);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return icon->State() != plat::NotifyIconState::Shown; }));
+    // Gone for a while, the window pumped meanwhile (the icon asked for
+    // again a few times, in vain), then back.
+    const auto back = Clock::now() + 3 * plat::NotifyIcon::kRetryEvery;
+    PumpUntil(*window, seen, [&] { return Clock::now() >= back; });
     TestTray next;
     ASSERT_NE(next.d, nullptr);
     docked = false;
