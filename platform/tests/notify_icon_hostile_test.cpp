@@ -15,6 +15,7 @@
 
 #include "platform/NotifyIcon.h"
 #include "posix/BusMessage.h"
+#include "support/BusRelay.h"
 #include "support/NotifyIconTesting.h"
 #include "support/TrayHost.h"
 
