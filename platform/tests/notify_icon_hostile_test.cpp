@@ -150,8 +150,9 @@ TEST_F(OnTheBus, AMessageThatStopsHalfWayMovesTheIconToANewConnection) {
 
 // A flood of calls from a program that does not read the answers (the bus
 // stops taking them from the icon): what the icon keeps for it is bounded,
-// the answers over the cap being dropped (said once), and a click after the
-// flood still brings the game back.
+// the answers over the cap being dropped (said once), or the connection
+// left for a new one when the flood is not read in time, and a click after
+// the flood still brings the game back.
 TEST_F(OnTheBus, AFloodOfCallsKeepsLittleAndHoldsNoClickBack) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
@@ -203,7 +204,12 @@ TEST_F(OnTheBus, AFloodOfCallsKeepsLittleAndHoldsNoClickBack) {
     EXPECT_LT(answers, kCalls / 2);
     size_t lines = 0;
     for (size_t at = said.find("dropped"); at != std::string::npos; at = said.find("dropped", at + 1)) ++lines;
-    EXPECT_EQ(lines, 1u) << said;
+    // Said once; unless the icon could not read the flood in time and moved
+    // to a new connection before its answers reached the cap (a slow run).
+    if (host.Items().size() == 1)
+        EXPECT_EQ(lines, 1u) << said;
+    else
+        EXPECT_LE(lines, 1u) << said;
     seen.clear();
     // The item the panel shows now (it may have moved to a new connection).
     host.Click(host.Items().back().service);
