@@ -56,18 +56,7 @@ TEST_F(RealWindow, NothingTheDesktopDoesHoldsThePump) {
         const std::shared_ptr<void> desktop = c.desktop();
         if (!desktop) continue;  // its server is not installed
         seen.clear();
-        plat::NotifyIconData data = IconData("Anh");
-        data.setUpMs = 500;
-        Longest timed;
-        std::unique_ptr<plat::NotifyIcon> icon;
-        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
-        ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
-        PumpForAnswer(*window, seen, timed);
-        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
-        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
-        timed([&] { icon.reset(); });
-        EXPECT_LT(timed.longest, kNoWait);
+        ExpectFailedWithoutWaiting();
     }
 }
 

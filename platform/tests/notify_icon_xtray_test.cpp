@@ -58,16 +58,7 @@ TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
     {
         TestTray deaf;
         ASSERT_NE(deaf.d, nullptr);
-        plat::NotifyIconData data = IconData("Anh");
-        data.setUpMs = 500;
-        Longest timed;
-        std::unique_ptr<plat::NotifyIcon> icon;
-        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
-        ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
-        PumpForAnswer(*window, seen, timed);
-        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
-        EXPECT_LT(timed.longest, kNoWait);
+        ExpectFailedWithoutWaiting();
         seen.clear();
     }
 

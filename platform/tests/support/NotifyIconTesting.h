@@ -122,6 +122,23 @@ protected:
         window.reset();
         plat::SetBackend(plat::Backend::Null);
     }
+    // An icon asked of a desktop that never answers: Add, every pump and the
+    // icon's removal return at once, and the window hears that no area
+    // showed it once the set-up time (half a second) is over.
+    void ExpectFailedWithoutWaiting() {
+        plat::NotifyIconData data = IconData("Anh");
+        data.setUpMs = 500;
+        Longest timed;
+        std::unique_ptr<plat::NotifyIcon> icon;
+        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+        PumpForAnswer(*window, seen, timed);
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
+        timed([&] { icon.reset(); });
+        EXPECT_LT(timed.longest, kNoWait);
+    }
     std::unique_ptr<plat::Window> window;
     std::vector<plat::WindowMessage> seen;
 };
