@@ -396,8 +396,9 @@ TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
             return 1;
         }
         if (!clicked) {
+            // Clicked once the panel shows the icon and the balloon is up.
             const auto items = host.Items();
-            if (items.empty() || !items[0].read) return 1;
+            if (items.empty() || !items[0].read || host.Notifications().empty()) return 1;
             item = items[0];
             host.Click(item.service);
             clicked = true;
@@ -425,7 +426,10 @@ TEST(AppNotificationIcon, HiddenToTheBusAndBackWithTheClick) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].summary, "Veyra3 - www.veyra3.example");
     EXPECT_EQ(notes[0].body, "Da an TSN, ban click vao bieu tuong TSN duoi traybar (canh dong ho) de mo lai!");
-    // The balloon went with the icon.
+    // The balloon went with the icon (closed on a thread of its own).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (host.ClosedNotifications().empty() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{notes[0].id});
 }
 
@@ -448,21 +452,17 @@ TEST(AppNotificationIcon, AWatcherThatNeverAnswersHoldsNoFrame) {
     plat::Window* w = app.Win();
     using Clock = std::chrono::steady_clock;
     bool asked = false, everHidden = false;
-    Clock::duration longestGap{};
-    Clock::time_point last = Clock::now();
+    int framesWhileAsked = 0;  // frames run while the watcher had the question
     const auto end = Clock::now() + std::chrono::seconds(8);
     app.each = [&] {
-        const auto now = Clock::now();
-        longestGap = std::max(longestGap, now - last);
-        last = now;
-        if (now > end) return 0;
+        if (Clock::now() > end) return 0;
         everHidden = everHidden || w->IsHidden();
         if (!asked) {
             asked = true;
             app.HideWindow("Anh");
-            last = Clock::now();
             return 1;
         }
+        if (host.WatcherCalls() > 0 && app.iconMessages.empty()) ++framesWhileAsked;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return app.iconMessages.empty() ? 1 : 0;
     };
@@ -470,8 +470,9 @@ TEST(AppNotificationIcon, AWatcherThatNeverAnswersHoldsNoFrame) {
     plat::SetBackend(plat::Backend::Null);
     EXPECT_FALSE(everHidden);
     EXPECT_EQ(app.iconMessages, std::vector<LPARAM>{plat::kNotifyIconFailed});
-    // Far below the set-up time a wait would take, whatever the load.
-    EXPECT_LT(longestGap, std::chrono::milliseconds(500));
+    // A frame that waited for the answer would have lasted until the set-up
+    // time was over: the game would have run one frame, or none, meanwhile.
+    EXPECT_GT(framesWhileAsked, 10);
 }
 
 TEST_P(AppLoop, CoordinatesOfTheDrawingWindow) {

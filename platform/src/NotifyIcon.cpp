@@ -58,6 +58,7 @@ void ForgetNotifyIcons(Window* window) { NotifyIconRegistry::Forget(window); }
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 using Starter = std::unique_ptr<detail::NotifyIconBackend> (*)(NotifyIcon&, const NotifyIconData&, CodePage);
 // The areas asked, in order, on the real backend.
 constexpr Starter kAreas[] = {&detail::StartBusNotifyIcon, &detail::StartXTrayNotifyIcon};
@@ -103,7 +104,12 @@ bool NotifyIcon::Start(size_t from) {
 
 void NotifyIcon::Pump() {
     if (balloon_) balloon_->Pump();
-    if (!backend_ || state_ == NotifyIconState::Failed) return;
+    if (state_ == NotifyIconState::Failed) return;
+    if (!backend_) {
+        // Between two tries to get a lost icon back.
+        if (Clock::now() < retryAt_) return;
+        if (!Start(0)) return NoAreaLeft();
+    }
     backend_->Pump();
     switch (backend_->State()) {
     case NotifyIconState::Pending:
@@ -119,17 +125,33 @@ void NotifyIcon::Pump() {
             }
         }
         everShown_ = true;
+        regaining_ = false;
         state_ = NotifyIconState::Shown;
         return;
     case NotifyIconState::Failed:
         break;
     }
     // Not shown by this area: the next one is asked; a shown icon whose area
-    // went is asked for again from the first.
+    // went is asked for again from the first, for the set-up time.
     if (state_ == NotifyIconState::Shown) {
         state_ = NotifyIconState::Pending;
-        if (CurrentBackend() != Backend::Null && Start(0)) return;
+        if (CurrentBackend() == Backend::Null) return NoAreaLeft();
+        regaining_ = true;
+        regainUntil_ = Clock::now() + std::chrono::milliseconds(std::max(0, data_.setUpMs));
+        if (Start(0)) return;
     } else if (Start(next_)) {
+        return;
+    }
+    NoAreaLeft();
+}
+
+// No area shows the icon now.  A lost icon is asked for again a little
+// later while its set-up time lasts (a panel that restarts, a tray that
+// comes back); then, or for an icon never shown, the window is told.
+void NotifyIcon::NoAreaLeft() {
+    if (regaining_ && Clock::now() < regainUntil_) {
+        backend_.reset();
+        retryAt_ = Clock::now() + kRetryEvery;
         return;
     }
     state_ = NotifyIconState::Failed;

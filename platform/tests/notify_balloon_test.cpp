@@ -88,25 +88,58 @@ TEST_F(OnTheBus, ShownByTheNotificationServerAndClosedWhenTheBalloonGoes) {
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{notes[0].id});
 }
 
-// A balloon that goes before its number came (the game shown again at once,
-// before a pump or after a few) still takes its notification along.
-TEST_F(OnTheBus, ABalloonThatGoesAtOnceTakesItsNotificationAlong) {
+// A balloon that goes before its notification went out (the game shown
+// again at once) is never shown; one that goes after it went out takes it
+// along.
+TEST_F(OnTheBus, ABalloonThatGoesAtOnceIsNeverShownOrTakesItsNotificationAlong) {
     vytest::FakeTrayHost host(notificationsOnly);
     ASSERT_TRUE(host.Running());
     for (const int pumps : {0, 1, 3}) {
         SCOPED_TRACE(pumps);
-        const size_t before = host.Notifications().size();
         {
             NotifyBalloon balloon("Veyra3 Title", "Veyra3", "Anh");
             ASSERT_TRUE(balloon.Show());
             for (int i = 0; i < pumps; ++i) balloon.Pump();
             ASSERT_EQ(balloon.GetState(), State::Asking);
         }
-        ASSERT_TRUE(WaitFor([&] { return host.ClosedNotifications().size() > before; }));
+        // Once its closing is over, what it sent is on the bus before what
+        // a balloon made now sends: that one shown, the first would be too.
+        ASSERT_TRUE(WaitFor([] { return NotifyBalloon::Closing() == 0; }));
+        const size_t before = host.Notifications().size();
+        NotifyBalloon next("Veyra3 Title", "Next", "Anh");
+        ASSERT_TRUE(next.Show());
+        ASSERT_TRUE(PumpUntil(next, [&] { return next.GetState() != State::Asking; }));
+        ASSERT_EQ(next.GetState(), State::Shown);
         const auto notes = host.Notifications();
-        ASSERT_EQ(notes.size(), before + 1);
-        EXPECT_EQ(host.ClosedNotifications().back(), notes.back().id);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.back().summary, "Next");
+        const auto closed = host.ClosedNotifications();
+        for (size_t i = 0; i + 1 < notes.size(); ++i)
+            EXPECT_NE(std::find(closed.begin(), closed.end(), notes[i].id), closed.end()) << "shown, not closed";
+        // Not even asked for: its connection was not taken yet.
+        if (pumps == 0) EXPECT_EQ(notes.size(), before + 1);
     }
+}
+
+// A notification server that takes the notification and never gives its
+// number: the balloon's going waits for it on a thread of its own, within
+// the closing time, and leaves nothing behind.
+TEST_F(OnTheBus, TheClosingWaitsOnAThreadOfItsOwn) {
+    vytest::FakeTrayHost silent({/*watcher=*/false, /*notifications=*/true, /*hostRegistered=*/false,
+                                 /*answers=*/false});
+    ASSERT_TRUE(silent.Running());
+    constexpr auto kClose = std::chrono::seconds(2);
+    auto balloon = std::make_unique<NotifyBalloon>("Veyra3 Title", "Veyra3", "Anh", NotifyBalloon::kAnswerTime, kClose);
+    ASSERT_TRUE(balloon->Show());
+    ASSERT_TRUE(PumpUntil(*balloon, [&] { return !silent.Notifications().empty(); }));
+    EXPECT_EQ(balloon->GetState(), State::Asking);
+    const auto gone = Clock::now();
+    balloon.reset();
+    // The wait outlasts the destructor by far: it is the thread's.
+    EXPECT_EQ(NotifyBalloon::Closing(), 1);
+    EXPECT_TRUE(WaitFor([] { return NotifyBalloon::Closing() == 0; }));
+    EXPECT_GE(Clock::now() - gone, kClose);
+    EXPECT_TRUE(silent.ClosedNotifications().empty()) << "no number, nothing to close";
 }
 
 // A bus without a notification server: no balloon, and nothing waited for.
@@ -166,10 +199,9 @@ TEST(NotifyBalloonAlone, ABusThatNeverAnswersHoldsNothingUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         EXPECT_EQ(balloon->GetState(), State::Asking);
-        LongestCall going;
-        going([&] { balloon.reset(); });
-        // Its closing time is waited for on a thread of its own.
-        EXPECT_LT(going.longest, NotifyBalloon::kCloseTime / 2);
+        call([&] { balloon.reset(); });
+        // Nothing went out: nothing is left to close.
+        EXPECT_EQ(NotifyBalloon::Closing(), 0);
         // A call that waited on the bus would have lasted until it went.
         EXPECT_LT(call.Ms(), 1000);
     }

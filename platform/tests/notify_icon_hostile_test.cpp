@@ -1,8 +1,9 @@
 // The notification icon against a desktop that hangs or misbehaves: a bus
 // that never answers, a watcher that never answers, a message too large, a
-// flood of calls, a bus that ends under a shown icon.  Nothing of it holds
-// the window's pump, costs the icon its connection, or keeps the game from
-// coming back on a click.
+// bus that stops half way through a message, a flood of calls, a bus that
+// ends under a shown icon.  Nothing of it holds the window's pump or keeps
+// the game from coming back on a click: where the icon's connection cannot
+// go on, the icon comes back on a new one.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 #include <thread>
 
 #include "platform/NotifyIcon.h"
+#include "posix/BusMessage.h"
+#include "support/BusRelay.h"
 #include "support/NotifyIconTesting.h"
 #include "support/TrayHost.h"
 
@@ -53,61 +56,92 @@ TEST_F(RealWindow, NothingTheDesktopDoesHoldsThePump) {
         const std::shared_ptr<void> desktop = c.desktop();
         if (!desktop) continue;  // its server is not installed
         seen.clear();
-        plat::NotifyIconData data = IconData("Anh");
-        data.setUpMs = 500;
-        Longest timed;
-        std::unique_ptr<plat::NotifyIcon> icon;
-        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
-        ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
-        PumpForAnswer(*window, seen, timed);
-        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
-        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
-        timed([&] { icon.reset(); });
-        EXPECT_LT(timed.longest, kNoWait);
+        ExpectFailedWithoutWaiting();
     }
 }
 
-// A message the item does not want, however large, is dropped: the icon
-// keeps its connection, its name and its clicks.
-TEST_F(OnTheBus, AnOversizedMessageDoesNotTakeTheIconAway) {
+// A signal from another program that reaches the item with exactly `bytes`
+// bytes (the bus adds its sender's name).
+void SendSignalOfSize(DBusConnection* client, const std::string& service, size_t bytes) {
+    const auto make = [&](size_t textLength) {
+        DBusMessage* m = dbus_message_new_signal("/StatusNotifierItem", "org.example.Noise", "Noise");
+        dbus_message_set_destination(m, service.c_str());
+        dbus_message_set_sender(m, dbus_bus_get_unique_name(client));
+        dbus_message_set_no_reply(m, TRUE);
+        const std::string text(textLength, 'x');
+        const char* t = text.c_str();
+        dbus_message_append_args(m, DBUS_TYPE_STRING, &t, DBUS_TYPE_INVALID);
+        return m;
+    };
+    // The header's size does not change with the text's: one trial gives it.
+    const auto length = [](DBusMessage* m) {
+        char* bytes = nullptr;
+        int n = 0;
+        dbus_message_marshal(m, &bytes, &n);
+        dbus_free(bytes);
+        return static_cast<size_t>(n);
+    };
+    DBusMessage* trial = make(1000);
+    const size_t header = length(trial) - 1000;
+    dbus_message_unref(trial);
+    DBusMessage* m = make(bytes - header);
+    ASSERT_EQ(length(m), bytes);
+    ASSERT_TRUE(dbus_connection_send(client, m, nullptr));
+    dbus_message_unref(m);
+    dbus_connection_flush(client);
+}
+
+// A message up to the largest the icon takes is read and dropped; one byte
+// more ends the icon's connection at once, and the icon comes back on a new
+// one: the game stays hidden, and a click on the new icon brings it back.
+TEST_F(OnTheBus, AMessageTooLargeMovesTheIconToANewConnection) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
     const vytest::TrayItem item = AddAndRead(host, icon);
     ASSERT_TRUE(icon && item.read);
     DBusConnection* client = vytest::OpenSessionBus();
     ASSERT_NE(client, nullptr);
-    const std::string big(70000, 'x');
-    for (const char* member : {"Noise", "Activate"}) {
-        const bool signal = std::string(member) == "Noise";
-        DBusMessage* m = signal ? dbus_message_new_signal("/StatusNotifierItem", "org.example.Noise", member)
-                                : dbus_message_new_method_call(item.service.c_str(), "/StatusNotifierItem",
-                                                               "org.kde.StatusNotifierItem", member);
-        if (signal) dbus_message_set_destination(m, item.service.c_str());
-        const char* text = big.c_str();
-        dbus_message_append_args(m, DBUS_TYPE_STRING, &text, DBUS_TYPE_INVALID);
-        dbus_message_set_no_reply(m, TRUE);
-        dbus_connection_send(client, m, nullptr);
-        dbus_message_unref(m);
-    }
-    dbus_connection_flush(client);
     seen.clear();
-    const auto until = Clock::now() + std::chrono::milliseconds(300);
-    PumpUntil(*window, seen, [&] { return Clock::now() > until; });
-    EXPECT_TRUE(Clicks(seen).empty()) << "neither shown nor clicked";
-    EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
+
+    SendSignalOfSize(client, item.service, plat::detail::kMaxBusMessageBytes);
+    // The host's question comes after it: answered, the icon read it.
+    host.Probe(item.service);
+    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return host.ProbesAnswered() == 1; }));
+    EXPECT_EQ(host.Items().size(), 1u);
     EXPECT_TRUE(host.ItemsGone().empty());
-    host.Click(item.service);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
-    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
+
+    SendSignalOfSize(client, item.service, plat::detail::kMaxBusMessageBytes + 1);
+    ExpectBackAsANewItem(host, *icon, item.service);
+    dbus_connection_close(client);
+    dbus_connection_unref(client);
+}
+
+// A bus that stops sending in the middle of a message: what comes after it
+// never completes, so the icon's connection ends once the bus has not
+// answered in time, and the icon comes back on a new one.
+TEST_F(OnTheBus, AMessageThatStopsHalfWayMovesTheIconToANewConnection) {
+    vytest::FakeTrayHost host;
+    DBusConnection* client = vytest::OpenSessionBus();
+    ASSERT_NE(client, nullptr);
+    vytest::BusRelay relay;  // the icon's bus from here on
+    ASSERT_TRUE(relay.Running());
+    std::unique_ptr<plat::NotifyIcon> icon;
+    const vytest::TrayItem item = AddAndRead(host, icon);
+    ASSERT_TRUE(icon && item.read);
+    seen.clear();
+    relay.HoldAfter(100);
+    SendSignalOfSize(client, item.service, 4096);
+    ExpectBackAsANewItem(host, *icon, item.service);
+    icon.reset();
     dbus_connection_close(client);
     dbus_connection_unref(client);
 }
 
 // A flood of calls from a program that does not read the answers (the bus
 // stops taking them from the icon): what the icon keeps for it is bounded,
-// the answers over the cap being dropped (said once), and a click after the
-// flood still brings the game back.
+// the answers over the cap being dropped (said once), or the connection
+// left for a new one when the flood is not read in time, and a click after
+// the flood still brings the game back.
 TEST_F(OnTheBus, AFloodOfCallsKeepsLittleAndHoldsNoClickBack) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
@@ -159,9 +193,15 @@ TEST_F(OnTheBus, AFloodOfCallsKeepsLittleAndHoldsNoClickBack) {
     EXPECT_LT(answers, kCalls / 2);
     size_t lines = 0;
     for (size_t at = said.find("dropped"); at != std::string::npos; at = said.find("dropped", at + 1)) ++lines;
-    EXPECT_EQ(lines, 1u) << said;
+    // Said once; unless the icon could not read the flood in time and moved
+    // to a new connection before its answers reached the cap (a slow run).
+    if (host.Items().size() == 1)
+        EXPECT_EQ(lines, 1u) << said;
+    else
+        EXPECT_LE(lines, 1u) << said;
     seen.clear();
-    host.Click(service);
+    // The item the panel shows now (it may have moved to a new connection).
+    host.Click(host.Items().back().service);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
     EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
 }

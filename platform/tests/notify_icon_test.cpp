@@ -1,10 +1,9 @@
 // The notification-area icon: a status-notifier item on a private session bus
 // (registered with the test's watcher, its tip and icon read and clicked as a
-// panel would, the balloon a notification on the bus), the X system tray
-// where no watcher answers (a tray of the test's own on an Xvfb server), and
-// nothing at all where neither does.  Clicks, and whether the icon could be
-// shown, reach the window as messages of its queue, taken in while its
-// messages are pumped.
+// panel would, the balloon a notification on the bus), and nothing at all
+// where neither the bus nor the X tray (notify_icon_xtray_test.cpp) shows
+// it.  Clicks, and whether the icon could be shown, reach the window as
+// messages of its queue, taken in while its messages are pumped.
 #include <dbus/dbus.h>
 #include <gtest/gtest.h>
 
@@ -14,15 +13,9 @@
 #include <thread>
 
 #include "platform/NotifyIcon.h"
+#include "posix/NotifyBalloon.h"
 #include "support/NotifyIconTesting.h"
 #include "support/TrayHost.h"
-
-// Last: Xlib's macros stay out of the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include "support/XTestTray.h"
 
 
 
@@ -83,10 +76,10 @@ TEST_F(OnTheBus, RegistersWithTheWatcherWithTipIconAndBalloonAndTakesClicks) {
     EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{note.id});
 }
 
-// An icon removed before the balloon's number came (the game shown again at
-// once) still takes its balloon along; one removed before it was shown
-// leaves nothing behind.
-TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
+// An icon removed before it was shown leaves nothing behind; one removed as
+// soon as it is shown (the game shown again at once) never shows its
+// balloon, or takes it along.
+TEST_F(OnTheBus, AnIconRemovedAtOnceLeavesNoBalloon) {
     vytest::FakeTrayHost host;
     ASSERT_TRUE(host.Running());
     std::unique_ptr<plat::NotifyIcon> icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
@@ -97,12 +90,16 @@ TEST_F(OnTheBus, AnIconRemovedAtOnceTakesItsBalloonAlong) {
     ASSERT_TRUE(icon);
     ASSERT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
     icon.reset();
-    const auto end = Clock::now() + std::chrono::seconds(5);
-    while ((host.Notifications().empty() || host.ClosedNotifications().empty()) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(host.Notifications().size(), 1u);
-    EXPECT_EQ(host.ClosedNotifications(), std::vector<uint32_t>{host.Notifications()[0].id});
-    EXPECT_EQ(host.Items().size(), 1u) << "the first icon never reached the watcher";
+    // A third icon's balloon shown: the second's, had it gone out, came first.
+    ASSERT_TRUE(WaitFor([] { return plat::detail::NotifyBalloon::Closing() == 0; }));
+    icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.Items().size() == 2 && !host.Notifications().empty(); }));
+    const auto notes = host.Notifications();
+    const auto closed = host.ClosedNotifications();
+    for (size_t i = 0; i + 1 < notes.size(); ++i)
+        EXPECT_NE(std::find(closed.begin(), closed.end(), notes[i].id), closed.end()) << "shown, not closed";
+    EXPECT_EQ(host.Items().size(), 2u) << "the first icon never reached the watcher";
+    icon.reset();
 }
 
 // Calls another program makes on the item: only the item's own, with their
@@ -195,9 +192,9 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
         seen.clear();
         auto host = std::make_unique<vytest::FakeTrayHost>();
         std::unique_ptr<plat::NotifyIcon> icon;
-        ASSERT_TRUE(AddAndRead(*host, icon).read);
+        ASSERT_TRUE(AddAndRead(*host, icon, "Anh", 500).read);
         c.lose(*host, *bus);
-        // Asked for again first: no area shows it now.
+        // Asked for again for the set-up time first: no area shows it.
         EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
         EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
         // Once only, however long the window is pumped.
@@ -209,38 +206,78 @@ TEST_F(OnTheBus, TheGameComesBackWhenThePanelOrTheBusGoes) {
     }
 }
 
+// A panel that restarts while the game is hidden: its watcher leaves and a
+// new one comes within the set-up time.  The icon registers with it, and
+// the game stays hidden until the new icon is clicked.
+TEST_F(OnTheBus, APanelThatRestartsKeepsTheGameHidden) {
+    vytest::FakeTrayHost host;
+    std::unique_ptr<plat::NotifyIcon> icon;
+    const vytest::TrayItem item = AddAndRead(host, icon, "Anh", 2000);
+    ASSERT_TRUE(item.read);
+    seen.clear();
+    host.DropWatcher();
+    // Gone for a while, the window pumped meanwhile (the icon asked for
+    // again a few times, in vain), then back.
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return icon->State() != plat::NotifyIconState::Shown; }));
+    const auto back = Clock::now() + 3 * plat::NotifyIcon::kRetryEvery;
+    PumpUntil(*window, seen, [&] { return Clock::now() >= back; });
+    host.TakeWatcher();
+    ExpectBackAsANewItem(host, *icon, item.service);
+}
+
 // A panel that leaves while another still shows the items takes nothing
 // away: the watcher says a panel is left.
 TEST_F(OnTheBus, TheIconStaysWhileAnotherPanelShowsIt) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
-    ASSERT_TRUE(AddAndRead(host, icon).read);
+    const vytest::TrayItem item = AddAndRead(host, icon, "Anh", 500);
+    ASSERT_TRUE(item.read);
     seen.clear();
     for (int i = 0; i < 3; ++i) host.PanelLeaves(false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
+    // Asked and answered; the host's question after the answer answered
+    // too: the icon has read the answer.  One more, asked after that, is
+    // answered by the same item: the answer did not cost the icon its place.
+    ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.HostQuestions() >= 1; }));
+    for (int probes = 1; probes <= 2; ++probes) {
+        host.Probe(item.service);
+        ASSERT_TRUE(PumpUntil(*window, seen, [&] { return host.ProbesAnswered() == probes; }));
+    }
     EXPECT_TRUE(Clicks(seen).empty());
+    EXPECT_EQ(host.Items().size(), 1u);
+    EXPECT_TRUE(host.ItemsGone().empty());
     // The last one leaving brings the game back.
     host.PanelLeaves(true);
     EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
     EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
 }
 
-// A question the watcher never answers is given up after a while, so a
-// later leaving is asked about again.
+// A question the watcher never answers is given up after the set-up time,
+// the watcher taken at its word, so a later leaving is asked about again.
 TEST_F(OnTheBus, AnUnansweredQuestionDoesNotStopTheNextOne) {
     vytest::FakeTrayHost host;
     std::unique_ptr<plat::NotifyIcon> icon;
     ASSERT_TRUE(AddAndRead(host, icon, "Anh", 500).read);
     seen.clear();
     host.AnswerHostQuestions(false);
-    host.PanelLeaves(false);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
-    PumpUntil(*window, seen, [&] { return std::chrono::steady_clock::now() > until; });
+    const int asked = host.HostQuestions();
+    // Panels keep leaving: a second question comes only once the first is
+    // given up.
+    const auto leaveUntil = [&](const std::function<bool()>& done) {
+        auto next = Clock::now();
+        return PumpUntil(*window, seen, [&] {
+            if (Clock::now() >= next) {
+                host.PanelLeaves(false);
+                next = Clock::now() + std::chrono::milliseconds(50);
+            }
+            return done();
+        });
+    };
+    ASSERT_TRUE(leaveUntil([&] { return host.HostQuestions() == asked + 2; }));
     EXPECT_TRUE(Clicks(seen).empty()) << "no answer: the watcher is taken at its word";
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
     host.AnswerHostQuestions(true);
     host.PanelLeaves(true);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+    EXPECT_TRUE(leaveUntil([&] { return !Clicks(seen).empty(); }));
 }
 
 // No watcher, or one that no panel shows items for: no icon to bring the
@@ -303,114 +340,6 @@ TEST(NotifyTip, CutToItsLengthBetweenCharactersAndConverted) {
         {"", plat::CodePage::Tcvn3, ""},
     };
     for (const auto& c : cases) EXPECT_EQ(plat::NotifyTipUtf8(c.game, c.cp), c.utf8) << c.game.size();
-}
-
-// --- the X system tray -------------------------------------------------------------
-
-using vytest::TestTray;
-using vytest::Xvfb;
-
-// The mapped windows of our own on the screen beside the tray's (the tip).
-int ShownTips(Display* d) {
-    ::Window root = 0, parent = 0;
-    ::Window* children = nullptr;
-    unsigned n = 0;
-    int shown = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return -1;
-    for (unsigned i = 0; i < n; ++i) {
-        XWindowAttributes a;
-        if (XGetWindowAttributes(d, children[i], &a) && a.override_redirect && a.map_state == IsViewable) ++shown;
-    }
-    if (children) XFree(children);
-    return shown;
-}
-
-TEST_F(RealWindow, DocksInTheXTrayWhereNoWatcherAnswers) {
-    if (vytest::FindProgram("Xvfb").empty()) GTEST_SKIP() << "Xvfb is not installed";
-    vytest::NoNotificationArea none;
-    Xvfb server;
-    ASSERT_TRUE(server.Running());
-    // A display but no tray yet: no icon.
-    {
-        auto icon = plat::NotifyIcon::Add(*window, IconData("Anh"));
-        ASSERT_TRUE(icon);
-        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
-        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
-        seen.clear();
-    }
-
-    // A tray that never takes the icon in: none either, and nothing waits
-    // for it.
-    {
-        TestTray deaf;
-        ASSERT_NE(deaf.d, nullptr);
-        plat::NotifyIconData data = IconData("Anh");
-        data.setUpMs = 500;
-        Longest timed;
-        std::unique_ptr<plat::NotifyIcon> icon;
-        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
-        ASSERT_TRUE(icon);
-        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
-        PumpForAnswer(*window, seen, timed);
-        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
-        EXPECT_LT(timed.longest, kNoWait);
-        seen.clear();
-    }
-
-    TestTray tray;
-    ASSERT_NE(tray.d, nullptr);
-    // The icon is shown once the tray has taken it in.
-    bool docked = false;
-    std::thread docking([&] { docked = tray.Dock(); });
-    auto icon = plat::NotifyIcon::Add(*window, IconData("Anh Vi\xd6t"));
-    ASSERT_TRUE(icon);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Answers(seen).empty(); }));
-    docking.join();
-    ASSERT_TRUE(docked);
-    EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconShown});
-    EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
-    EXPECT_EQ(tray.Name(), "Anh Vi\xe1\xbb\x87t");
-    // Its size in its hints, for trays that size its place from them (one
-    // pixel wide without).
-    XSizeHints hints{};
-    long supplied = 0;
-    ASSERT_TRUE(XGetWMNormalHints(tray.d, tray.icon, &hints, &supplied));
-    EXPECT_TRUE(hints.flags & PMinSize);
-    EXPECT_GE(hints.min_width, 16);
-    EXPECT_GE(hints.min_height, 16);
-
-    // Drawn when shown, scaled to the tray's size: red where the picture is,
-    // the tray's black where it is transparent.
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return tray.Pixel(2, 20) == 0xFF0000; }));
-    EXPECT_EQ(tray.Pixel(20, 20), 0x000000u);
-    EXPECT_EQ(tray.Pixel(23, 0), 0x00FF00u);
-
-    seen.clear();
-    tray.Click(Button1);
-    tray.Click(Button3);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return Clicks(seen).size() == 2; }));
-    EXPECT_EQ(Clicks(seen), (std::vector<LPARAM>{WM_LBUTTONUP, WM_RBUTTONUP}));
-
-    // The tip shows beside the icon while the pointer is over it.
-    const auto point = [&](int x, int y) {
-        XWarpPointer(tray.d, 0, DefaultRootWindow(tray.d), 0, 0, 0, 0, x, y);
-        XSync(tray.d, False);
-    };
-    point(200, 200);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return true; }));
-    EXPECT_EQ(ShownTips(tray.d), 0);
-    point(10, 10);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 1; }));
-    point(200, 200);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return ShownTips(tray.d) == 0; }));
-
-    // The tray ends: the window gets its click.
-    seen.clear();
-    XDestroyWindow(tray.d, tray.win);
-    XSync(tray.d, False);
-    EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
-    EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
-    icon.reset();
 }
 
 }  // namespace

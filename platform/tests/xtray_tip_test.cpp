@@ -34,6 +34,7 @@ struct Rect {
 struct DockedIcon {
     Display* d = XOpenDisplay(nullptr);
     ::Window win = 0;
+    bool entered = false;  // the tip was handed the pointer's coming over the icon
     explicit DockedIcon(vytest::TestTray& tray) {
         if (!d) return;
         const int s = DefaultScreen(d);
@@ -66,6 +67,7 @@ struct DockedIcon {
                 XEvent e;
                 XNextEvent(d, &e);
                 tip.HandleEvent(e);
+                if (e.type == EnterNotify && e.xcrossing.window == win) entered = true;
             }
             if (done()) return true;
             if (Clock::now() > end) return false;
@@ -229,8 +231,10 @@ TEST_F(TrayTip, NoTipWithoutText) {
     ASSERT_NE(icon.win, 0u);
     XTrayTip tip(icon.d, icon.win, 24, 24, "");
     MovePointer(tray, 10, 10);
-    const auto until = Clock::now() + std::chrono::milliseconds(100);
-    icon.PumpUntil(tip, [&] { return Clock::now() > until; });
+    // The tip was handed the pointer's coming, and what it asked of the
+    // server is done.
+    ASSERT_TRUE(icon.PumpUntil(tip, [&] { return icon.entered; }));
+    XSync(icon.d, False);
     EXPECT_FALSE(tip.Visible());
     EXPECT_TRUE(ShownTips(tray.d).empty());
 }

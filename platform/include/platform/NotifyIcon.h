@@ -12,12 +12,19 @@
 // Nothing here waits for another program: the icon is asked for, and the
 // answers of the bus, the watcher, the panels and the X tray are taken in
 // while the window's messages are pumped (PeekMessage, WaitMessage), on the
-// window's own thread, never blocking there (only the bus connects and the
-// balloon's closing run on short-lived threads of their own).  Whether the
-// icon could be shown comes to the window as its callback message
-// (kNotifyIconShown, kNotifyIconFailed).
+// window's own thread, never blocking there.  What may wait runs on threads
+// of its own:
+// - each connect to the session bus (the icon's, and its balloon's): it
+//   lasts as long as the bus takes to let the connection in, which for a bus
+//   whose queue of connections is full is until that bus goes; at most four
+//   wait at once, and none is started beyond them;
+// - the balloon's closing, for a balloon whose notification went out: at
+//   most NotifyBalloon::kCloseTime (a fifth of a second).
+// Whether the icon could be shown comes to the window as its callback
+// message (kNotifyIconShown, kNotifyIconFailed).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,16 +96,24 @@ public:
     // the set-up time.  The status-notifier watcher is asked first; where it
     // does not show the icon the X tray is, without the window noticing.
     // The icon must go before the window.  When the notification area goes
-    // away under a shown icon (the panel ends, the bus closes), the icon is
-    // asked for again, and only when that fails the window gets the click
-    // message (WM_LBUTTONUP) once, so that a hidden game is shown.
+    // away under a shown icon (the panel ends or restarts, the bus closes,
+    // the bus's connection ends because what came was too large or did not
+    // complete in time), the icon is asked for again at once, and again
+    // every kRetryEvery for the set-up time (a panel that restarts comes
+    // back within it); only when none shows it by then does the window get
+    // the click message (WM_LBUTTONUP), once, so that a hidden game is
+    // shown.  Meanwhile the window hears nothing.
     static std::unique_ptr<NotifyIcon> Add(Window& window, const NotifyIconData& data);
 
-    // Removes the icon without waiting; its balloon is closed on a thread of
-    // its own (within a fifth of a second at most, whatever the desktop does).
+    // Removes the icon without waiting; a balloon not sent yet never shows,
+    // one sent is closed on a thread of its own (within a fifth of a second
+    // at most, whatever the desktop does).
     ~NotifyIcon();
     NotifyIcon(const NotifyIcon&) = delete;
     NotifyIcon& operator=(const NotifyIcon&) = delete;
+
+    // How often a lost icon is asked for again while it may come back.
+    static constexpr std::chrono::milliseconds kRetryEvery{200};
 
     NotifyIconState State() const { return state_; }
     // The area showing the icon, or the one asked last.
@@ -112,6 +127,7 @@ private:
     bool Start(size_t from);
     // Takes in what the desktop sent since the last call (never blocks).
     void Pump();
+    void NoAreaLeft();
     void Post(LPARAM code);
 
     Window* window_;
@@ -123,6 +139,10 @@ private:
     size_t next_ = 0;  // the next area to ask should this one fail
     NotifyIconState state_ = NotifyIconState::Pending;
     bool everShown_ = false;
+    // A shown icon lost: asked for again until regainUntil_, each try
+    // once the last has failed and retryAt_ has come.
+    bool regaining_ = false;
+    std::chrono::steady_clock::time_point regainUntil_, retryAt_;
 };
 
 // The tip as the desktop shows it: at most kNotifyTipMax bytes of game text,

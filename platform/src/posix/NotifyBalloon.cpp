@@ -3,11 +3,13 @@
 #include <dbus/dbus.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "BusMessage.h"
 #include "SessionBus.h"
 
 namespace plat::detail {
@@ -19,20 +21,19 @@ constexpr const char* kNotifyName = "org.freedesktop.Notifications";
 constexpr const char* kNotifyPath = "/org/freedesktop/Notifications";
 constexpr const char* kNotifyInterface = "org.freedesktop.Notifications";
 
-// What the bus may send: the answers the balloon waits for are small, and a
-// pump handles a bounded number of messages (the rest wait for the next).
-constexpr long kMaxMessageBytes = 64 * 1024;
+// What the bus may send: the answers the balloon waits for are small
+// (kMaxBusMessageBytes), and a pump handles a bounded number of messages
+// (the rest wait for the next).
 constexpr long kMaxQueuedBytes = 256 * 1024;
 constexpr int kMessagesPerPump = 64;
+
+std::atomic<int> g_closing{0};  // balloons closed on their threads now
 
 // Milliseconds left until the deadline (0 when it has passed).
 int MsLeft(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60 * 1000));
 }
-
-// Text for the bus: valid UTF-8 or nothing (the library refuses other text).
-const char* BusText(const std::string& s) { return dbus_validate_utf8(s.c_str(), nullptr) ? s.c_str() : ""; }
 
 // The markup a notification body may hold, taken literally.
 std::string EscapeMarkup(const std::string& s) {
@@ -48,26 +49,9 @@ std::string EscapeMarkup(const std::string& s) {
     return out;
 }
 
-struct Message {
-    DBusMessage* m = nullptr;
-    explicit Message(DBusMessage* msg = nullptr) : m(msg) {}
-    ~Message() {
-        if (m) dbus_message_unref(m);
-    }
-    Message(Message&& o) noexcept : m(std::exchange(o.m, nullptr)) {}
-    Message(const Message&) = delete;
-    Message& operator=(const Message&) = delete;
-    explicit operator bool() const { return m != nullptr; }
-};
-
-void CloseConnection(DBusConnection* c) {
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-}
-
 // The answer to a pending call that has completed, if it is a return.
-Message TakeReturn(DBusPendingCall*& pending) {
-    Message reply(dbus_pending_call_steal_reply(pending));
+BusMessage TakeReturn(DBusPendingCall*& pending) {
+    BusMessage reply(dbus_pending_call_steal_reply(pending));
     dbus_pending_call_unref(pending);
     pending = nullptr;
     if (reply && dbus_message_get_type(reply.m) != DBUS_MESSAGE_TYPE_METHOD_RETURN) {
@@ -87,29 +71,52 @@ void Drop(DBusPendingCall*& pending) {
 }  // namespace
 
 NotifyBalloon::NotifyBalloon(std::string app, std::string title, std::string text,
-                             std::chrono::milliseconds answerTime)
-    : app_(std::move(app)), title_(std::move(title)), text_(EscapeMarkup(text)), answerTime_(answerTime) {}
+                             std::chrono::milliseconds answerTime, std::chrono::milliseconds closeTime)
+    : app_(std::move(app)),
+      title_(std::move(title)),
+      text_(EscapeMarkup(text)),
+      answerTime_(answerTime),
+      closeTime_(closeTime) {}
+
+int NotifyBalloon::Closing() { return g_closing.load(); }
 
 NotifyBalloon::~NotifyBalloon() {
-    if (!closing_ && (opening_ || conn_) && HandOver()) return;
+    if (!closing_) {
+        DropUnsent();
+        if (conn_ && HandOver()) return;
+    }
     Close();
+}
+
+// What the desktop has not been sent yet is dropped: a balloon that goes
+// before its notification went out is never shown.  Its connection, when
+// not made yet, is closed by the connect's thread.
+void NotifyBalloon::DropUnsent() {
+    opening_.reset();
+    if (conn_ && state_ == State::Asking && dbus_connection_has_messages_to_send(conn_)) {
+        state_ = State::None;
+        Disconnect();
+    }
 }
 
 // What is left of the balloon goes to a closing thread of its own; false
 // when no thread could be started.
 bool NotifyBalloon::HandOver() {
-    std::unique_ptr<NotifyBalloon> rest(new NotifyBalloon(app_, title_, {}, answerTime_));
+    std::unique_ptr<NotifyBalloon> rest(new NotifyBalloon(app_, title_, {}, answerTime_, closeTime_));
     rest->closing_ = true;
-    rest->deadline_ = deadline_;
     rest->state_ = state_;
-    rest->opening_ = std::move(opening_);
     rest->conn_ = std::exchange(conn_, nullptr);
     rest->hello_ = std::exchange(hello_, nullptr);
     rest->notify_ = std::exchange(notify_, nullptr);
     rest->id_ = id_;
+    g_closing.fetch_add(1);
     try {
-        std::thread([r = rest.get()] { delete r; }).detach();
+        std::thread([r = rest.get()] {
+            delete r;
+            g_closing.fetch_sub(1);
+        }).detach();
     } catch (const std::system_error&) {
+        g_closing.fetch_sub(1);
         // Closed here, waiting for nothing.
         rest->state_ = State::None;
         return false;
@@ -118,17 +125,11 @@ bool NotifyBalloon::HandOver() {
     return true;
 }
 
-// The balloon's going: a balloon asked for must not stay behind.  Its
-// connection and its number are waited for within the closing time (once
-// the answer time is over it is not asked for any more).
+// The balloon's going: a notification sent must not stay behind.  Its
+// number is waited for within the closing time, then the notification is
+// closed.
 void NotifyBalloon::Close() {
-    const Clock::time_point end = Clock::now() + kCloseTime;
-    if (state_ == State::Asking && !conn_ && opening_ && Clock::now() < deadline_) TakeConnection(end);
-    if (opening_) {
-        // Not made in time: no balloon.
-        state_ = State::None;
-        opening_.reset();
-    }
+    const Clock::time_point end = Clock::now() + closeTime_;
     if (!conn_) return;
     while (state_ == State::Asking && dbus_connection_get_is_connected(conn_)) {
         const int left = MsLeft(end);
@@ -137,7 +138,7 @@ void NotifyBalloon::Close() {
     }
     TakeReplies();
     if (state_ == State::Shown && id_ != 0 && dbus_connection_get_is_connected(conn_)) {
-        Message close(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "CloseNotification"));
+        BusMessage close(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "CloseNotification"));
         const dbus_uint32_t id = id_;
         if (close && dbus_message_append_args(close.m, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID)) {
             dbus_message_set_no_reply(close.m, TRUE);
@@ -172,7 +173,7 @@ void NotifyBalloon::Pump() {
             GiveUp();
             return;
         }
-        if (!TakeConnection(Clock::time_point{})) return;
+        if (!TakeConnection()) return;
     }
     // What has come, up to the cap a pump: one read may bring a part of it
     // only.
@@ -194,10 +195,10 @@ void NotifyBalloon::Pump() {
     }
 }
 
-// Takes the connection once its thread has made it, waiting until
-// `waitUntil` at most; false while there is none.
-bool NotifyBalloon::TakeConnection(Clock::time_point waitUntil) {
-    if (!opening_->Take(&conn_, waitUntil)) return false;
+// Takes the connection once its thread has made it; false while there is
+// none.
+bool NotifyBalloon::TakeConnection() {
+    if (!opening_->Take(&conn_)) return false;
     opening_.reset();
     if (!conn_) {
         state_ = State::None;
@@ -211,10 +212,10 @@ bool NotifyBalloon::TakeConnection(Clock::time_point waitUntil) {
 // notification, sent together: the bus takes them in order once the
 // connection is authenticated.
 void NotifyBalloon::Ask() {
-    dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
+    dbus_connection_set_max_message_size(conn_, kMaxBusMessageBytes);
     dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
-    Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
-    Message call(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "Notify"));
+    BusMessage hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+    BusMessage call(dbus_message_new_method_call(kNotifyName, kNotifyPath, kNotifyInterface, "Notify"));
     bool ok = hello && call;
     if (ok) {
         DBusMessageIter it, sub;
@@ -245,13 +246,13 @@ void NotifyBalloon::Ask() {
 
 void NotifyBalloon::TakeReplies() {
     if (hello_ && dbus_pending_call_get_completed(hello_)) {
-        Message reply = TakeReturn(hello_);
+        BusMessage reply = TakeReturn(hello_);
         const char* unique = nullptr;
         if (reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_STRING, &unique, DBUS_TYPE_INVALID))
             dbus_bus_set_unique_name(conn_, unique);
     }
     if (notify_ && dbus_pending_call_get_completed(notify_)) {
-        Message reply = TakeReturn(notify_);
+        BusMessage reply = TakeReturn(notify_);
         dbus_uint32_t id = 0;
         if (reply && dbus_message_get_args(reply.m, nullptr, DBUS_TYPE_UINT32, &id, DBUS_TYPE_INVALID)) {
             id_ = id;
@@ -272,7 +273,7 @@ void NotifyBalloon::GiveUp() {
 void NotifyBalloon::Disconnect() {
     Drop(hello_);
     Drop(notify_);
-    if (conn_) CloseConnection(conn_);
+    if (conn_) CloseBusConnection(conn_);
     conn_ = nullptr;
 }
 

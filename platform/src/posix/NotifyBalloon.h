@@ -1,10 +1,14 @@
 // The notification icon's balloon as a desktop notification, on a session
 // bus connection of its own (internal to the platform layer).  Nothing here
-// waits on the calling thread: the socket is connected on a short-lived
-// thread (a connect can wait for as long as a bus does not take it in), the
-// greeting, the notification and its answer are advanced by Pump, which only
-// takes what has come, and the balloon's going (waiting for its number if it
-// has not come yet, then closing it) is finished on a short-lived thread too.
+// waits on the calling thread, and two threads of its own do the waiting:
+// - the connect (BusOpening): it lasts as long as the bus takes to let the
+//   connection in, which for a bus whose queue of connections is full is
+//   until that bus goes (at most BusOpening::kMaxWaiting wait at once);
+// - the closing thread of a balloon that goes once its notification was
+//   sent: it waits for the notification's number and closes it, within
+//   the closing time (kCloseTime) all told.
+// The greeting, the notification and its answer are advanced by Pump, which
+// only takes what has come.
 #pragma once
 
 #include <chrono>
@@ -37,9 +41,12 @@ public:
     // not valid UTF-8 goes as empty.  The text is shown as it is (markup
     // characters are escaped).
     NotifyBalloon(std::string app, std::string title, std::string text,
-                  std::chrono::milliseconds answerTime = kAnswerTime);
-    // Returns at once; the balloon is closed (within kCloseTime) and the
-    // connection with it on a thread of their own.
+                  std::chrono::milliseconds answerTime = kAnswerTime,
+                  std::chrono::milliseconds closeTime = kCloseTime);
+    // Returns at once.  A balloon whose notification has not gone out yet
+    // (its connection not made or not let in) is never shown: what waits to
+    // be sent is dropped.  One whose notification went out is closed on a
+    // thread of its own, within the closing time.
     ~NotifyBalloon();
     NotifyBalloon(const NotifyBalloon&) = delete;
     NotifyBalloon& operator=(const NotifyBalloon&) = delete;
@@ -51,10 +58,14 @@ public:
     void Pump();
     State GetState() const { return state_; }
 
+    // The balloons being closed on their threads now.
+    static int Closing();
+
 private:
+    void DropUnsent();
     bool HandOver();
     void Close();
-    bool TakeConnection(std::chrono::steady_clock::time_point waitUntil);
+    bool TakeConnection();
     void Ask();
     void TakeReplies();
     void GiveUp();
@@ -62,6 +73,7 @@ private:
 
     std::string app_, title_, text_;
     std::chrono::milliseconds answerTime_;
+    std::chrono::milliseconds closeTime_;
     std::chrono::steady_clock::time_point deadline_;
     State state_ = State::Idle;
     std::unique_ptr<BusOpening> opening_;  // the connect on its thread

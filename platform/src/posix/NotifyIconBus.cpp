@@ -1,11 +1,12 @@
 // The notification icon on the session bus: a status-notifier item
 // registered with the desktop's watcher (the balloon shown with the icon is
 // NotifyBalloon, for either area).  The bus connection is the icon's own,
-// connected on a short-lived thread; it is read and written only while the
-// window's messages are pumped, never blocking there: joining the bus, the
-// watcher's questions and the registration are calls whose answers a later
-// pump takes in.
+// connected on a thread of its own (BusOpening: as long as the bus takes to
+// let it in); it is read and written only while the window's messages are
+// pumped, never blocking there: joining the bus, the watcher's questions and
+// the registration are calls whose answers a later pump takes in.
 #include <dbus/dbus.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <cstring>
 
 #include "../NotifyIconBackends.h"
+#include "BusMessage.h"
 #include "SessionBus.h"
 
 namespace plat::detail {
@@ -27,15 +29,22 @@ constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kItemPath = "/StatusNotifierItem";
 
-// A message of any size the bus passes on is read and, when the icon does
-// not want it, dropped: the connection is not lost for it.  What waits to be
-// read and what waits to go out are bounded: over the cap the bus waits
-// (reading), or the answer is dropped (writing).
-constexpr long kMaxMessageBytes = DBUS_MAXIMUM_MESSAGE_LENGTH;
+// A message larger than kMaxBusMessageBytes ends the connection, and the
+// icon comes back on a new one at once (NotifyIcon asks for it again).
+// What waits to be read and what waits to go out are bounded too: over the
+// cap the bus waits (reading), or the answer is dropped (writing).
 constexpr long kMaxQueuedBytes = 1024 * 1024;
-// The time a pump spends on the messages that came; the rest wait for the
-// next pump.
+// The time a pump spends reading and handling what came; the rest waits for
+// the next pump.
 constexpr auto kPumpBudget = std::chrono::milliseconds(4);
+// Once the icon is shown the bus is asked, every kProbeEvery, a question it
+// answers at once.  An answer not read kProbeTime after the question went
+// out means that what comes in does not complete in time (a message held
+// up half way by a bus that stopped, more queued in front of it than the
+// pumps read): a click would not get through either, so the connection ends
+// and the icon comes back on a new one.
+constexpr auto kProbeEvery = std::chrono::milliseconds(500);
+constexpr auto kProbeTime = std::chrono::milliseconds(500);
 constexpr const char* kIntrospection =
     DBUS_INTROSPECT_1_0_XML_DOCTYPE_DECL_NODE
     "<node>\n"
@@ -74,19 +83,14 @@ void SayAnswersDropped() {
         std::fprintf(stderr, "notification icon: the session bus takes no more answers; answers are dropped\n");
 }
 
-// Text for the bus: valid UTF-8 or nothing (the library refuses other text).
-const char* BusText(const std::string& s) { return dbus_validate_utf8(s.c_str(), nullptr) ? s.c_str() : ""; }
-
-struct Message {
-    DBusMessage* m = nullptr;
-    explicit Message(DBusMessage* msg = nullptr) : m(msg) {}
-    ~Message() {
-        if (m) dbus_message_unref(m);
-    }
-    Message(const Message&) = delete;
-    Message& operator=(const Message&) = delete;
-    explicit operator bool() const { return m != nullptr; }
-};
+// Said once a run: a connection ended because what came did not complete.
+void SayStalled() {
+    static std::atomic<bool> said{false};
+    if (!said.exchange(true))
+        std::fprintf(stderr,
+                     "notification icon: the session bus did not complete a message in time; the icon goes to a "
+                     "new connection\n");
+}
 
 class BusNotifyIcon final : public NotifyIconBackend {
 public:
@@ -129,9 +133,10 @@ public:
         }
         // From here on what comes is answered but changes nothing.
         ready_ = false;
-        if (pendingHost_) {
-            dbus_pending_call_cancel(pendingHost_);
-            dbus_pending_call_unref(pendingHost_);
+        for (DBusPendingCall* call : {pendingHost_, probe_}) {
+            if (!call) continue;
+            dbus_pending_call_cancel(call);
+            dbus_pending_call_unref(call);
         }
         // What is left to go out goes as far as the socket takes it now,
         // without waiting; closing the connection drops the item's name: the
@@ -166,6 +171,7 @@ public:
         }
         TakeHostReply();
         if (ready_ && !dbus_connection_get_is_connected(conn_)) Lose();
+        Probe();
     }
 
 private:
@@ -181,33 +187,74 @@ private:
             SetFailed();
             return false;
         }
-        dbus_connection_set_max_message_size(conn_, kMaxMessageBytes);
+        dbus_connection_set_max_message_size(conn_, kMaxBusMessageBytes);
         dbus_connection_set_max_received_size(conn_, kMaxQueuedBytes);
         // The bus's greeting, sent here rather than by the library's own,
         // which waits for the answer.
         step_ = Step::Hello;
-        Message hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
+        BusMessage hello(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "Hello"));
         Ask(hello.m);
         return State() == NotifyIconState::Pending;
     }
 
     // Reads and writes what can go without waiting, and handles what came,
     // for a short while at most: a stream of other messages does not hold
-    // the pump, nor a click back (it is read within a few pumps, the stream's
-    // answers over the cap being dropped).
+    // the pump, nor a click back (what the socket holds is read within the
+    // pump's time, as far as it goes, the stream's answers over the cap
+    // being dropped).
     void Exchange() {
         const Clock::time_point until = Clock::now() + kPumpBudget;
-        for (;;) {
-            if (dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS &&
-                (!dbus_connection_read_write(conn_, 0) ||
-                 dbus_connection_get_dispatch_status(conn_) != DBUS_DISPATCH_DATA_REMAINS))
+        int fd = -1;
+        dbus_connection_get_socket(conn_, &fd);
+        do {
+            if (dbus_connection_get_dispatch_status(conn_) == DBUS_DISPATCH_DATA_REMAINS) {
+                dbus_connection_dispatch(conn_);
+                continue;
+            }
+            // One read takes a few KiB at most: read on while the socket
+            // holds more.
+            pollfd p{fd, POLLIN, 0};
+            if (fd < 0 || poll(&p, 1, 0) <= 0 || !dbus_connection_read_write(conn_, 0) ||
+                !dbus_connection_get_is_connected(conn_))
                 break;
-            dbus_connection_dispatch(conn_);
-            if (Clock::now() >= until) break;
-        }
+        } while (Clock::now() < until);
+        // A lost connection's last word (Disconnected) is handled now.
+        if (!dbus_connection_get_is_connected(conn_))
+            while (dbus_connection_dispatch(conn_) == DBUS_DISPATCH_DATA_REMAINS) {
+            }
         // What is left to go out goes as far as the socket takes it.
         if (dbus_connection_get_is_connected(conn_) && dbus_connection_has_messages_to_send(conn_))
             dbus_connection_read_write(conn_, 0);
+    }
+
+    // The shown icon's bus is asked now and then; an answer that does not
+    // come in time loses the icon (kProbeTime).  The time counts from when
+    // the question has gone out: a bus that does not read what the icon
+    // sends holds up its answers, not the clicks.
+    void Probe() {
+        if (!ready_) return;
+        const Clock::time_point now = Clock::now();
+        if (dbus_connection_has_messages_to_send(conn_)) probeSent_ = now;
+        if (probe_) {
+            if (dbus_pending_call_get_completed(probe_)) {
+                BusMessage answer(dbus_pending_call_steal_reply(probe_));
+                dbus_pending_call_unref(probe_);
+                probe_ = nullptr;
+                probed_ = now;
+            } else if (now - probeSent_ >= kProbeTime) {
+                SayStalled();
+                return Lose();
+            }
+            return;
+        }
+        if (now - probed_ < kProbeEvery) return;
+        BusMessage ping(dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_PEER, "Ping"));
+        if (ping && dbus_connection_send_with_reply(conn_, ping.m, &probe_, DBUS_TIMEOUT_INFINITE) && probe_) {
+            probeSent_ = now;
+            dbus_connection_read_write(conn_, 0);
+        } else {
+            probe_ = nullptr;
+        }
     }
 
     // Sends a set-up call whose answer a later pump takes; a call that
@@ -229,7 +276,7 @@ private:
             if (!dbus_connection_get_is_connected(conn_)) SetFailed();
             return;
         }
-        Message reply(dbus_pending_call_steal_reply(pending_));
+        BusMessage reply(dbus_pending_call_steal_reply(pending_));
         dbus_pending_call_unref(pending_);
         pending_ = nullptr;
         const bool answered = reply && dbus_message_get_type(reply.m) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
@@ -240,7 +287,7 @@ private:
                 !dbus_bus_set_unique_name(conn_, unique))
                 return SetFailed();
             // Asking the bus, so that no watcher is started for the icon.
-            Message call(
+            BusMessage call(
                 dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "NameHasOwner"));
             const char* name = kWatcherName;
             if (!call || !dbus_message_append_args(call.m, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID))
@@ -255,7 +302,7 @@ private:
                 return SetFailed();
             // A watcher with no panel behind it would register an icon
             // nobody shows.
-            Message call(HostQuestion());
+            BusMessage call(HostQuestion());
             step_ = Step::HostShown;
             return Ask(call.m);
         }
@@ -263,7 +310,7 @@ private:
             if (!HostShownIn(reply.m)) return SetFailed();
             static std::atomic<int> serial{0};
             name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-            Message call(
+            BusMessage call(
                 dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "RequestName"));
             const char* name = name_.c_str();
             const dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
@@ -296,7 +343,7 @@ private:
             const std::string hostRule = std::string("type='signal',sender='") + kWatcherName + "',interface='" +
                                          kWatcherInterface + "',member='StatusNotifierHostUnregistered'";
             dbus_bus_add_match(conn_, hostRule.c_str(), nullptr);
-            Message call(RegisterCall());
+            BusMessage call(RegisterCall());
             step_ = Step::Registered;
             return Ask(call.m);
         }
@@ -304,6 +351,7 @@ private:
             if (!answered) return SetFailed();
             step_ = Step::Ready;
             ready_ = true;
+            probed_ = Clock::now();
             SetShown();
             return;
         case Step::Ready:
@@ -347,7 +395,7 @@ private:
     // answer is read without waiting, and with none left the icon is lost.
     void AskForHost() {
         if (pendingHost_) return;
-        Message call(HostQuestion());
+        BusMessage call(HostQuestion());
         if (call && dbus_connection_send_with_reply(conn_, call.m, &pendingHost_, DBUS_TIMEOUT_USE_DEFAULT))
             hostAsked_ = Clock::now();
     }
@@ -362,7 +410,7 @@ private:
             pendingHost_ = nullptr;
             return;
         }
-        Message reply(dbus_pending_call_steal_reply(pendingHost_));
+        BusMessage reply(dbus_pending_call_steal_reply(pendingHost_));
         dbus_pending_call_unref(pendingHost_);
         pendingHost_ = nullptr;
         if (!HostShownIn(reply.m)) Lose();
@@ -570,7 +618,7 @@ private:
         if (!*after) {
             icon->Lose();
         } else {
-            Message call(icon->RegisterCall());
+            BusMessage call(icon->RegisterCall());
             if (call) {
                 dbus_message_set_no_reply(call.m, TRUE);
                 dbus_connection_send(icon->conn_, call.m, nullptr);
@@ -591,6 +639,8 @@ private:
     DBusConnection* conn_ = nullptr;
     DBusPendingCall* pendingHost_ = nullptr;  // the question whether a panel is left
     Clock::time_point hostAsked_;
+    DBusPendingCall* probe_ = nullptr;  // the bus's answer awaited (Probe)
+    Clock::time_point probeSent_, probed_;
     bool ready_ = false;  // registered with the watcher
 };
 

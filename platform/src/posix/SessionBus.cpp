@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+#include "BusMessage.h"
+
 extern char** environ;
 
 namespace plat::detail {
@@ -38,11 +40,6 @@ bool Hidden(const char* value) { return value && std::strcmp(value, kNoBus) == 0
 
 // The connects whose threads have not finished.
 std::atomic<int> g_waiting{0};
-
-void CloseConnection(DBusConnection* c) {
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
-}
 
 }  // namespace
 
@@ -131,11 +128,14 @@ struct BusOpening::Shared {
             }
         }
         self->done.notify_all();
-        if (c) CloseConnection(c);
+        if (c) CloseBusConnection(c);
     }
 };
 
 BusOpening::BusOpening(const std::string& address) {
+    // The library's locks are set up here, on the caller's thread, before
+    // any connect's thread uses it: two first uses at once would race.
+    if (!dbus_threads_init_default()) return;
     auto shared = std::make_shared<Shared>();
     if (g_waiting.fetch_add(1) >= kMaxWaiting) {
         g_waiting.fetch_sub(1);
@@ -158,7 +158,7 @@ BusOpening::~BusOpening() {
         shared_->abandoned = true;
         std::swap(made, shared_->conn);
     }
-    if (made) CloseConnection(made);
+    if (made) CloseBusConnection(made);
 }
 
 bool BusOpening::Take(DBusConnection** conn, std::chrono::steady_clock::time_point waitUntil) {

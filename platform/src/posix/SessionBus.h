@@ -24,9 +24,10 @@ namespace plat::detail {
 // when the session has none.
 std::string SessionBusAddress();
 
-// A connect to the session bus, made on a short-lived thread of its own: a
-// connect waits for as long as the bus does not take it in (its queue of
-// connections full), and the window's thread never waits for it.  Going
+// A connect to the session bus, made on a thread of its own: a connect
+// waits for as long as the bus does not take it in (on a bus whose queue of
+// connections is full, until that bus goes), and the window's thread never
+// waits for it.  Going
 // before the connect has finished leaves it to its thread, which closes
 // what it makes.  At most kMaxWaiting connects wait at a time: a bus that
 // never takes them in holds a thread for each.

@@ -36,6 +36,14 @@ inline bool PumpUntil(plat::Window& w, std::vector<plat::WindowMessage>& seen, c
     }
 }
 
+// Waits (pumping nothing) until the condition holds or five seconds pass:
+// for what a thread does.
+inline bool WaitFor(const std::function<bool()>& done) {
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!done() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
 // The mouse messages of the callback messages seen.
 inline std::vector<LPARAM> Clicks(const std::vector<plat::WindowMessage>& seen) {
     std::vector<LPARAM> out;
@@ -114,6 +122,23 @@ protected:
         window.reset();
         plat::SetBackend(plat::Backend::Null);
     }
+    // An icon asked of a desktop that never answers: Add, every pump and the
+    // icon's removal return at once, and the window hears that no area
+    // showed it once the set-up time (half a second) is over.
+    void ExpectFailedWithoutWaiting() {
+        plat::NotifyIconData data = IconData("Anh");
+        data.setUpMs = 500;
+        Longest timed;
+        std::unique_ptr<plat::NotifyIcon> icon;
+        timed([&] { icon = plat::NotifyIcon::Add(*window, data); });
+        ASSERT_TRUE(icon);
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Pending);
+        PumpForAnswer(*window, seen, timed);
+        EXPECT_EQ(Answers(seen), std::vector<LPARAM>{plat::kNotifyIconFailed});
+        EXPECT_EQ(icon->State(), plat::NotifyIconState::Failed);
+        timed([&] { icon.reset(); });
+        EXPECT_LT(timed.longest, kNoWait);
+    }
     std::unique_ptr<plat::Window> window;
     std::vector<plat::WindowMessage> seen;
 };
@@ -146,6 +171,23 @@ protected:
         EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
         const auto items = host.Items();
         return items.empty() ? vytest::TrayItem{} : items[0];
+    }
+    // The icon, whose first item was `first`, came back as a second item on
+    // a connection of its own: the window heard nothing (the game stays
+    // hidden), and a click on the new item brings the game back.
+    void ExpectBackAsANewItem(vytest::FakeTrayHost& host, plat::NotifyIcon& icon, const std::string& first) {
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] {
+            const auto items = host.Items();
+            return items.size() == 2 && items[1].read && icon.State() == plat::NotifyIconState::Shown;
+        }));
+        EXPECT_EQ(host.ItemsGone(), std::vector<std::string>{first});
+        EXPECT_TRUE(Clicks(seen).empty()) << "the game stays hidden";
+        EXPECT_TRUE(Answers(seen).empty()) << "nothing new for the window";
+        const auto items = host.Items();
+        ASSERT_EQ(items.size(), 2u);
+        host.Click(items[1].service);
+        EXPECT_TRUE(PumpUntil(*window, seen, [&] { return !Clicks(seen).empty(); }));
+        EXPECT_EQ(Clicks(seen), std::vector<LPARAM>{WM_LBUTTONUP});
     }
     vytest::ScopedEnv noDisplay{"DISPLAY", nullptr};
     std::unique_ptr<vytest::PrivateSessionBus> bus;

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -198,18 +199,9 @@ SilentBus::~SilentBus() {
     watchdog_.reset();
     const bool made = env_ != nullptr;
     env_.reset();
-    for (int c : accepted_) close(c);
     if (filler_ >= 0) close(filler_);
     if (fd_ >= 0) close(fd_);
     if (made) unlink(path_.c_str());
-}
-
-void SilentBus::Accept() {
-    for (;;) {
-        const int c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0) return;
-        accepted_.push_back(c);
-    }
 }
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : name_(name) {
@@ -293,6 +285,8 @@ struct FakeTrayHost::Impl {
     std::atomic<bool> hostRegistered{true};
     std::atomic<bool> answersHostQuestions{true};
     bool answers = true;
+    int watcherCalls = 0, hostQuestions = 0, probesAnswered = 0;  // under the lock
+    std::vector<DBusPendingCall*> probing;
 
     void Run() {
         while (!stop.load()) {
@@ -304,6 +298,24 @@ struct FakeTrayHost::Impl {
             for (auto& c : todo) c();
             if (!dbus_connection_read_write_dispatch(conn, 10)) break;
             TakeProperties();
+            TakeProbes();
+        }
+    }
+
+    void TakeProbes() {
+        for (auto it = probing.begin(); it != probing.end();) {
+            if (!dbus_pending_call_get_completed(*it)) {
+                ++it;
+                continue;
+            }
+            DBusMessage* reply = dbus_pending_call_steal_reply(*it);
+            dbus_pending_call_unref(*it);
+            it = probing.erase(it);
+            if (reply && dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+                std::lock_guard<std::mutex> g(lock);
+                ++probesAnswered;
+            }
+            if (reply) dbus_message_unref(reply);
         }
     }
 
@@ -316,8 +328,14 @@ struct FakeTrayHost::Impl {
 
     static DBusHandlerResult OnWatcher(DBusConnection*, DBusMessage* m, void* self) {
         auto* impl = static_cast<Impl*>(self);
+        const bool question = dbus_message_is_method_call(m, DBUS_INTERFACE_PROPERTIES, "Get");
+        {
+            std::lock_guard<std::mutex> g(impl->lock);
+            ++impl->watcherCalls;
+            if (question) ++impl->hostQuestions;
+        }
         if (!impl->answers) return DBUS_HANDLER_RESULT_HANDLED;
-        if (dbus_message_is_method_call(m, DBUS_INTERFACE_PROPERTIES, "Get")) {
+        if (question) {
             if (!impl->answersHostQuestions.load()) return DBUS_HANDLER_RESULT_HANDLED;
             const char *iface = nullptr, *name = nullptr;
             if (!dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name,
@@ -390,6 +408,7 @@ struct FakeTrayHost::Impl {
                 n.id = impl->nextNotification++;
                 impl->notifications.push_back(n);
             }
+            if (!impl->answers) return DBUS_HANDLER_RESULT_HANDLED;
             DBusMessage* reply = dbus_message_new_method_return(m);
             dbus_message_append_args(reply, DBUS_TYPE_UINT32, &n.id, DBUS_TYPE_INVALID);
             impl->Reply(m, reply);
@@ -527,6 +546,10 @@ FakeTrayHost::~FakeTrayHost() {
         dbus_pending_call_cancel(pending);
         dbus_pending_call_unref(pending);
     }
+    for (DBusPendingCall* pending : impl_->probing) {
+        dbus_pending_call_cancel(pending);
+        dbus_pending_call_unref(pending);
+    }
     dbus_connection_close(impl_->conn);
     dbus_connection_unref(impl_->conn);
 }
@@ -551,6 +574,52 @@ std::vector<TrayNotification> FakeTrayHost::Notifications() const {
 std::vector<uint32_t> FakeTrayHost::ClosedNotifications() const {
     std::lock_guard<std::mutex> g(impl_->lock);
     return impl_->closed;
+}
+
+int FakeTrayHost::WatcherCalls() const {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    return impl_->watcherCalls;
+}
+
+int FakeTrayHost::HostQuestions() const {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    return impl_->hostQuestions;
+}
+
+int FakeTrayHost::ProbesAnswered() const {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    return impl_->probesAnswered;
+}
+
+void FakeTrayHost::Probe(const std::string& service) {
+    Impl* impl = impl_.get();
+    std::lock_guard<std::mutex> g(impl->lock);
+    impl->commands.push_back([impl, service] {
+        DBusMessage* call =
+            dbus_message_new_method_call(service.c_str(), "/StatusNotifierItem", DBUS_INTERFACE_PROPERTIES, "Get");
+        const char* iface = "org.kde.StatusNotifierItem";
+        const char* name = "Id";
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &iface, DBUS_TYPE_STRING, &name, DBUS_TYPE_INVALID);
+        DBusPendingCall* pending = nullptr;
+        if (dbus_connection_send_with_reply(impl->conn, call, &pending, 5000) && pending)
+            impl->probing.push_back(pending);
+        dbus_message_unref(call);
+    });
+}
+
+void FakeTrayHost::TakeWatcher() {
+    Impl* impl = impl_.get();
+    std::lock_guard<std::mutex> g(impl->lock);
+    impl->commands.push_back([impl] {
+        DBusMessage* call = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS,
+                                                         "RequestName");
+        const char* name = kWatcherName;
+        const dbus_uint32_t flags = DBUS_NAME_FLAG_DO_NOT_QUEUE;
+        dbus_message_append_args(call, DBUS_TYPE_STRING, &name, DBUS_TYPE_UINT32, &flags, DBUS_TYPE_INVALID);
+        dbus_message_set_no_reply(call, TRUE);
+        dbus_connection_send(impl->conn, call, nullptr);
+        dbus_message_unref(call);
+    });
 }
 
 void FakeTrayHost::Click(const std::string& service, const std::string& method) {

@@ -70,14 +70,11 @@ public:
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
     bool Running() const { return fd_ >= 0; }
-    // Takes the connections waiting (they are kept open, unanswered).
-    void Accept();
 
 private:
     struct Watchdog;
     int fd_ = -1;
     int filler_ = -1;  // the connection that fills the queue
-    std::vector<int> accepted_;
     std::string path_;
     std::unique_ptr<ScopedEnv> env_;
     std::unique_ptr<Watchdog> watchdog_;
@@ -138,7 +135,7 @@ public:
         bool watcher = true;        // owns org.kde.StatusNotifierWatcher
         bool notifications = true;  // owns org.freedesktop.Notifications
         bool hostRegistered = true;  // the watcher tells that a panel shows its items
-        bool answers = true;        // the watcher answers its calls at all
+        bool answers = true;        // the watcher and the notification server answer their calls at all
     };
     explicit FakeTrayHost(Options options);
     FakeTrayHost() : FakeTrayHost(Options{}) {}
@@ -151,14 +148,26 @@ public:
     // What the host has seen so far.
     std::vector<TrayItem> Items() const;
     std::vector<std::string> ItemsGone() const;  // registered items whose name left the bus
+    // The notifications asked for (answered or not), and those closed.
     std::vector<TrayNotification> Notifications() const;
     std::vector<uint32_t> ClosedNotifications() const;
+    // The watcher's calls received (answered or not), and among them the
+    // questions whether a panel shows the items.
+    int WatcherCalls() const;
+    int HostQuestions() const;
 
     // A panel's click on the item (method "Activate", "SecondaryActivate" or
     // "ContextMenu" at 0, 0); queued for the host's thread.
     void Click(const std::string& service, const std::string& method = "Activate");
-    // The watcher leaves the bus (its panel ended).
+    // A question to the item (its property Id) whose answer is counted:
+    // once it has come, the item has also read what the host sent it
+    // before.
+    void Probe(const std::string& service);
+    int ProbesAnswered() const;
+    // The watcher leaves the bus (its panel ended), and takes its name again
+    // (the panel started anew).
     void DropWatcher();
+    void TakeWatcher();
     // A panel ends while the watcher stays: the watcher signals it, and
     // with the last panel gone says that none shows the items any more.
     void PanelLeaves(bool last);
