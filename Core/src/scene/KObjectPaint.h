@@ -15,12 +15,6 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
 // The end of a frame's names pass (flags bit 4 for every object): what the
 // characters say, placed clear of the names drawn in it.
 void g_EndNamesPass();
-// The screen the names pass may use: the world view's rectangle, then
-// `count` rectangles the interface's windows cover over it (each left,
-// top, right, bottom, in screen pixels), as the game program hands them
-// before each paint of the scene; what is drawn over the characters is
-// moved out from under the windows and inside the view.  Null forgets it.
-void g_SetScreenCover(const int32_t* rects, int count);
 // Asks the memory for what drawing these characters (indexes 1..255; others
 // are passed over) will read, all at once, so that the loads overlap instead
 // of each draw waiting for its own.  A hint: nothing changes.
