@@ -23,7 +23,8 @@
 // times, alone and in a loop; a megabyte of zero bytes compared with itself,
 // changed, cut, quoted, joined, given back as the most values a call may
 // return; wide formats; closures without end, whose garbage a collection
-// must walk; a hash table grown until its budget is spent; a syntax error
+// must walk, also kept from line to line until the state is full; a hash
+// table kept and grown until the state refuses it; a syntax error
 // that names a 4000-byte token), then lines of the player's
 // own (as a key runs them, one each tick) that reach the table and base
 // libraries (a sort whose comparison loops, a sort and a join of 60000
@@ -134,8 +135,11 @@ std::vector<Segment> HostileSegments(int repeat) {
         {"loop of z:find(\"\\0*\\1\")", "while true do local a=z:find(\"\\0*\\1\") end"},
         {"drop z", "z=nil"},
         {"closures", "local t={} for i=1,1e9 do local x=i t[i]=function() return x end end"},
-        // Grows until its budget is spent.
-        {"growing hash table", "local t={} for i=1,1e9 do t[\"k\"..i]=i end"},
+        // Kept from line to line until the state refuses more: then each
+        // line fails at once, with the state full.
+        {"kept closures", "K=K or {} local t={} K[#K+1]=t for i=1,1e9 do local x=i t[i]=function() return x end end"},
+        {"growing hash table, kept", "H=H or {} N=N or 0 while true do N=N+1 H[\"k\"..N]=N end"},
+        {"drop what was kept", "K=nil H=nil N=nil"},
         // A syntax error that names a 4000-byte token.
         {"large error text (fails)", "x = 1 \"" + std::string(4000, 'a') + "\""},
     };
