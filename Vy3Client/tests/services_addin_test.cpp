@@ -500,9 +500,8 @@ TEST_F(AddinFrames, StoppedLinesAreToldOncePerConnectionWithTheirCount) {
 // A line that left the state full had it collected whole at its end, in its
 // frame: some 200000 blocks walked at once.  Now the collection runs in
 // steps at the start of the frames that follow, each within its share of
-// the frame, while add-in lines wait for it; and what the lines left is
-// given back once they stop.
-TEST_F(AddinFrames, AFullStateIsCollectedInStepsOverFramesWhileAddinLinesWait) {
+// the frame, and what the lines left is given back once they stop.
+TEST_F(AddinFrames, AFullStateIsCollectedInStepsOverTheFramesAfterItsLines) {
     AddinClient a(server_.GetPath());
     ASSERT_TRUE(a.Connected());
     std::string lines;
@@ -513,29 +512,85 @@ TEST_F(AddinFrames, AFullStateIsCollectedInStepsOverFramesWhileAddinLinesWait) {
     }
     std::string drop;
     for (int i = 0; i < 20; ++i) drop += "G" + std::to_string(i) + "=nil ";
-    a.SendRaw(lines + Z(drop + "CreateAddinUnit(\"dropped\")") + Z("CreateAddinUnit(\"after\")"));
-    // The lines fill the state; once it holds more than a collection should
-    // walk at once, add-in lines wait for it to be collected.
-    int frames = 0, framesCollecting = 0;
-    for (; frames < 300 && !Created("after"); ++frames) {
-        const bool wasDropped = Created("dropped");
+    a.SendRaw(lines + Z(drop + "CreateAddinUnit(\"dropped\")"));
+    int frames = 0;
+    for (; frames < 300 && !Created("dropped"); ++frames) {
         server_.Poll();
         // The line that dropped it all leaves it to the frames after it.
-        if (!wasDropped && Created("dropped")) EXPECT_GT(UiScript_MemoryInUse(), size_t(16) << 20);
-        if (Created("dropped")) ++framesCollecting;
+        if (Created("dropped")) EXPECT_GT(UiScript_MemoryInUse(), size_t(16) << 20);
         const int64_t before = g_FakeUs;
         UiScript_BeginFrame();
         // Each frame's step stays within its share (the clock is read every
         // few steps, each read moving it 50 us).
         EXPECT_LE(g_FakeUs - before, 2500) << frames;
     }
-    ASSERT_TRUE(Created("dropped") && Created("after"));
-    // It went before the next line ran.
-    EXPECT_GT(framesCollecting, 1);
-    EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
-    // Once the lines stop, the state owes nothing more after a few frames.
-    for (int i = 0; i < 50 && UiScript_CollectionOwed(); ++i) UiScript_BeginFrame();
+    ASSERT_TRUE(Created("dropped"));
+    // Once the lines stop, the frames' steps finish it.
+    int collecting = 1;
+    for (; collecting < 100 && UiScript_CollectionOwed(); ++collecting) {
+        const int64_t before = g_FakeUs;
+        UiScript_BeginFrame();
+        EXPECT_LE(g_FakeUs - before, 2500) << collecting;
+    }
     EXPECT_FALSE(UiScript_CollectionOwed());
+    EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
+}
+
+int64_t StoppedClock() { return g_FakeUs; }
+
+// Add-in lines wait for a collection cycle once a line leaves the state
+// full; not when the last cycle found it as full (all of it kept: waiting
+// would free nothing, and each line would wait again).  Dropped, some 90000
+// blocks are collected over several frames, a step each.
+TEST_F(AddinFrames, AddinLinesWaitForACycleOnlyWhereItCanMakeRoom) {
+    // Lines limited by their work alone (some 30000 blocks, closures and
+    // their upvalues, a line).
+    UiScript_SetClock(&StoppedClock);
+    UiScript_BeginFrame();
+    const char* kKeep = "%s={} for i=1,15000 do local x=i %s[i]=function() return x end end";
+    char line[160];
+    std::snprintf(line, sizeof(line), kKeep, "K1", "K1");
+    ASSERT_EQ(RunAddinLine(line, 7), 1);
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    for (const char* name : {"K2", "K3"}) {
+        std::snprintf(line, sizeof(line), kKeep, name, name);
+        ASSERT_EQ(RunAddinLine(line, 7), 1) << name;
+    }
+    EXPECT_FALSE(UiScript_FrameHasRoom());
+    int frames = 0;
+    for (; frames < 100 && !UiScript_FrameHasRoom(); ++frames) UiScript_BeginFrame();
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    // All kept: the next lines go on.
+    UiScript_BeginFrame();
+    ASSERT_EQ(RunAddinLine("local x = 1", 7), 1);
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    ASSERT_EQ(RunAddinLine("K1 = nil K2 = nil K3 = nil", 7), 1);
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    UiScript_SetClock(&FakeClock);
+    for (frames = 0; frames < 100 && UiScript_CollectionOwed(); ++frames) {
+        const int64_t before = g_FakeUs;
+        UiScript_BeginFrame();
+        EXPECT_LE(g_FakeUs - before, 2500) << frames;
+    }
+    EXPECT_FALSE(UiScript_CollectionOwed());
+    EXPECT_GT(frames, 1);
+    EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
+}
+
+// Lines that keep closures fill the state to its count of blocks, each
+// failing there: the line after them that drops what they kept still finds
+// room, as they wait for the garbage of each failed line to go.
+TEST_F(AddinFrames, ALineThatDropsWhatAFullStateKeepsFindsRoom) {
+    UiScript_SetClock(&StoppedClock);
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+        lines += Z("K=K or {} local t={} K[#K+1]=t for i=1,1e9 do local x=i t[i]=function() return x end end");
+    a.SendRaw(lines + Z("K=nil CreateAddinUnit(\"dropped\")"));
+    for (int frame = 0; frame < 200 && !Created("dropped"); ++frame) Frame();
+    EXPECT_TRUE(Created("dropped"));
+    for (int frame = 0; frame < 100 && UiScript_CollectionOwed(); ++frame) UiScript_BeginFrame();
     EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
 }
 

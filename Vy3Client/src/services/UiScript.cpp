@@ -48,13 +48,16 @@ constexpr size_t kStateBlocks = 192u << 10;
 // fail the next lines, however little they do, and garbage left when the
 // lines stop would stay.  So after lines have run the state is collected
 // in steps of at most kCollectStepUs at the start of each frame, charged to
-// the frame's budget, until a whole cycle has run since the last line;
-// a collection walks every block at once only in the runtime's own steps,
-// never whole.  Once a line ends with the state holding more than this
-// (room is left for the most blocks a line's budget buys, at 16 units
-// each), add-in lines wait until that collection is done.
+// the frame's budget, until two whole cycles have ended since the last line
+// (the one under way may not reach what the line left); it is never
+// collected whole at once.  Once a line ends with the state holding more
+// than this (room is left for the most blocks a line's budget buys, at 16
+// units each), add-in lines wait until a cycle has ended.
 constexpr size_t kCollectAtBlocks = 64u << 10;
 constexpr size_t kCollectAtMemory = kStateMemory / 2;
+// Room a small line needs (one that drops what the state keeps).
+constexpr size_t kSmallLineBlocks = 4096;
+constexpr size_t kSmallLineBytes = 1u << 20;
 constexpr int64_t kCollectStepUs = 2'000;
 // The runtime's steps between two readings of the clock.
 constexpr int kCollectStepsPerClockRead = 8;
@@ -120,6 +123,11 @@ struct KUiScriptState {
     // add-in lines wait for them (the line left the state full).
     int cyclesOwed = 0;
     bool linesWait = false;
+    // What the state held when the last owed cycle ended, and whether that
+    // was full: what its lines keep.
+    size_t keptBlocks = 0;
+    size_t keptBytes = 0;
+    bool keptFull = false;
     // The most the state held since memory was last handed back.
     size_t heldMost = 0;
     // An add-in line whose caller reports its error: the error's text is
@@ -245,18 +253,29 @@ void ResetBudget(KLineKind kind) {
 
 int64_t CollectSteps(int64_t us);
 
-// A line ended: the state owes the collector a cycle from here on.  Before
-// the main loop paints there are no frames to spread it over: a state left
-// full is collected at once.
+bool IsFull(size_t blocks, size_t bytes) { return blocks > kCollectAtBlocks || bytes > kCollectAtMemory; }
+
+// A line ended: the state owes the collector a cycle from here on.  A state
+// left full makes add-in lines wait for a cycle, unless the last cycle found
+// it full already, it has hardly grown since (it holds what its lines keep:
+// waiting would free little) and a small line still fits.  Before the main
+// loop paints there are no frames to spread the collection over: a full
+// state is collected at once.
 void OweCollection() {
     if (!g_State.script) return;
     const size_t held = UiScript_MemoryInUse();
+    const size_t blocks = lua4_stateblockcount(g_State.script->GetLuaState());
     g_State.heldMost = std::max(g_State.heldMost, held);
     g_State.cyclesOwed = 2;
-    if (lua4_stateblockcount(g_State.script->GetLuaState()) > kCollectAtBlocks || held > kCollectAtMemory)
-        g_State.linesWait = true;
-    if (g_State.linesWait && !g_State.frames)
+    const bool kept = g_State.keptFull && blocks < g_State.keptBlocks + kCollectAtBlocks / 8 &&
+                      held < g_State.keptBytes + kCollectAtMemory / 8 && blocks + kSmallLineBlocks < kStateBlocks &&
+                      held + kSmallLineBytes < kStateMemory;
+    if (!IsFull(blocks, held)) return;
+    if (!g_State.frames) {
         while (g_State.cyclesOwed > 0) CollectSteps(kCollectStepUs);
+        return;
+    }
+    if (!kept) g_State.linesWait = true;
 }
 
 void EndBudget() {
@@ -404,7 +423,15 @@ int64_t CollectSteps(int64_t us) {
     int64_t now = start;
     try {
         for (int step = 1;; ++step) {
-            if (lua_gc(L, LUA_GCSTEP, 0) != 0 && --g_State.cyclesOwed == 0) break;
+            if (lua_gc(L, LUA_GCSTEP, 0) != 0) {
+                // A whole cycle ran: add-in lines go on (the next cycle, if
+                // owed, takes what this one could not reach).
+                g_State.linesWait = false;
+                g_State.keptBlocks = lua4_stateblockcount(L);
+                g_State.keptBytes = UiScript_MemoryInUse();
+                g_State.keptFull = IsFull(g_State.keptBlocks, g_State.keptBytes);
+                if (--g_State.cyclesOwed == 0) break;
+            }
             if (step % kCollectStepsPerClockRead == 0 && (now = NowUs()) - start >= us) return now - start;
         }
     } catch (const scriptrun::BreakRun&) {
@@ -412,7 +439,6 @@ int64_t CollectSteps(int64_t us) {
         // at the next step.
         return NowUs() - start;
     }
-    g_State.linesWait = false;
     // What the lines held is free again: past a few megabytes it goes back
     // to the system, which keeps it otherwise.
     const size_t held = UiScript_MemoryInUse();

@@ -19,8 +19,9 @@
 // objects a collection walks).  After lines have run, the state is collected
 // in steps at the start of each frame, charged to its budget, and never
 // whole in one frame; a line that leaves the state well filled makes add-in
-// lines wait until it is collected (before the main loop paints, it is
-// collected at once).  Main thread only.
+// lines wait for a collection cycle, unless the last one found it as full
+// (what its lines keep: waiting frees nothing); before the main loop paints,
+// it is collected at once.  Main thread only.
 #pragma once
 
 #include <cstddef>
