@@ -477,7 +477,6 @@ void UiScript_Exit() {
 
 void UiScript_BeginFrame() {
     g_State.frames = true;
-    g_State.frameUs = 0;
     g_State.frameWork = 0;
     g_State.frameUs = CollectSteps(kCollectStepUs);
 }
@@ -525,14 +524,15 @@ int RunAddinLine(const char* text, intptr_t connection, KAddinLineEnd* end) {
     }
     int status = 0;
     const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN, KLineKind::Addin, &status);
-    if (end && outermost) {
-        end->stopped = g_State.stopped;
-        if (!result && !end->stopped) {
-            end->failure = status == LUA4_ERRSYNTAX ? KLineFailure::Syntax
-                           : status == LUA4_ERRMEM  ? KLineFailure::Memory
-                                                    : KLineFailure::Run;
-            end->message = g_State.errorCaught ? g_State.errorText : "not enough memory";
-        }
+    if (end) end->stopped = g_State.stopped;
+    if (end && outermost && !result && !end->stopped) {
+        end->failure = status == LUA4_ERRSYNTAX ? KLineFailure::Syntax
+                       : status == LUA4_ERRMEM  ? KLineFailure::Memory
+                                                : KLineFailure::Run;
+        // Memory errors reach no _ERRORMESSAGE.
+        end->message = g_State.errorCaught                  ? g_State.errorText
+                       : end->failure == KLineFailure::Memory ? "not enough memory"
+                                                              : "(no error text)";
     }
     g_State.quiet = savedQuiet;
     g_State.captureError = savedCapture;
