@@ -518,11 +518,13 @@ TEST_F(AddinFrames, AFullStateIsCollectedInStepsOverTheFramesAfterItsLines) {
         server_.Poll();
         // The line that dropped it all leaves it to the frames after it.
         if (Created("dropped")) EXPECT_GT(UiScript_MemoryInUse(), size_t(16) << 20);
+        // Each frame's step stays within its share (the clock is read every
+        // few steps, each read moving it 50 us): the frame's whole script
+        // time while add-in lines wait for it.
+        const int64_t share = UiScript_FrameHasRoom() ? 2000 : 8000;
         const int64_t before = g_FakeUs;
         UiScript_BeginFrame();
-        // Each frame's step stays within its share (the clock is read every
-        // few steps, each read moving it 50 us).
-        EXPECT_LE(g_FakeUs - before, 2500) << frames;
+        EXPECT_LE(g_FakeUs - before, share + 500) << frames;
     }
     ASSERT_TRUE(Created("dropped"));
     // Once the lines stop, the frames' steps finish it.

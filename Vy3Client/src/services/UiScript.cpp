@@ -47,8 +47,9 @@ constexpr size_t kStateBlocks = 192u << 10;
 // growth to twice what it kept last time: a state filled with garbage would
 // fail the next lines, however little they do, and garbage left when the
 // lines stop would stay.  So after lines have run the state is collected
-// in steps of at most kCollectStepUs at the start of each frame, charged to
-// the frame's budget, until two whole cycles have ended since the last line
+// in steps of at most kCollectStepUs at the start of each frame (the whole
+// frame's time while add-in lines wait for it), charged to the frame's
+// budget, until two whole cycles have ended since the last line
 // (the one under way may not reach what the line left); it is never
 // collected whole at once.  Once a line ends with the state holding more
 // than this (room is left for the most blocks a line's budget buys, at 16
@@ -478,7 +479,9 @@ void UiScript_Exit() {
 void UiScript_BeginFrame() {
     g_State.frames = true;
     g_State.frameWork = 0;
-    g_State.frameUs = CollectSteps(kCollectStepUs);
+    // While add-in lines wait for it, the collection takes the time they
+    // would have had.
+    g_State.frameUs = CollectSteps(g_State.linesWait ? kFrameTimeUs : kCollectStepUs);
 }
 
 bool UiScript_FrameHasRoom() {
