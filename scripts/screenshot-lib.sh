@@ -12,8 +12,8 @@ shot_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$shot_root/scripts/run-build.sh"
 
 # shot_setup [--no-install]: installs what is missing (unless told not to:
-# then it names what is missing and stops), builds, and starts an X server
-# of its own.
+# then it names what playing needs and is missing, Xvfb and xdotool, and
+# stops), builds, and starts an X server of its own.
 shot_setup() {
   local install=yes
   if [ "${1:-}" = --no-install ]; then install=no; fi
@@ -21,13 +21,16 @@ shot_setup() {
   local missing=()
   command -v Xvfb >/dev/null || missing+=(xvfb)
   command -v xdotool >/dev/null || missing+=(xdotool)
-  command -v xwd >/dev/null || missing+=(x11-apps)
-  command -v convert >/dev/null || missing+=(imagemagick)
-  if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$install" = no ]; then
+  if [ "$install" = no ]; then
+    # Pictures (shot_save) are left out without their tools.
+    if [ ${#missing[@]} -gt 0 ]; then
       echo "screenshot: missing ${missing[*]} (install with apt-get install ${missing[*]})" >&2
       exit 1
     fi
+  fi
+  command -v xwd >/dev/null || missing+=(x11-apps)
+  command -v convert >/dev/null || missing+=(imagemagick)
+  if [ "$install" = yes ] && [ ${#missing[@]} -gt 0 ]; then
     local sudo=""
     if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -41,9 +44,9 @@ shot_setup() {
   shot_work=$(mktemp -d)
   shot_pids=()
   trap shot_cleanup EXIT INT TERM
-  # An X server of our own on a display number it finds free itself (it
-  # writes the number it took once it listens): never one another program
-  # uses or is about to take.
+  # An X server of our own on a display number it finds free itself when it
+  # starts (it writes the number it took once it listens), never one another
+  # server holds.
   local pid number=
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$shot_work/display" >"$shot_work/xvfb.log" 2>&1 &
   pid=$!
