@@ -11,14 +11,26 @@
 shot_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 . "$shot_root/scripts/run-build.sh"
 
+# shot_setup [--no-install]: installs what is missing (unless told not to:
+# then it names what playing needs and is missing, Xvfb and xdotool, and
+# stops), builds, and starts an X server of its own.
 shot_setup() {
-  "$shot_root/scripts/setup"
+  local install=yes
+  if [ "${1:-}" = --no-install ]; then install=no; fi
+  if [ "$install" = yes ]; then "$shot_root/scripts/setup"; fi
   local missing=()
   command -v Xvfb >/dev/null || missing+=(xvfb)
   command -v xdotool >/dev/null || missing+=(xdotool)
+  if [ "$install" = no ]; then
+    # Pictures (shot_save) are left out without their tools.
+    if [ ${#missing[@]} -gt 0 ]; then
+      echo "screenshot: missing ${missing[*]} (install with apt-get install ${missing[*]})" >&2
+      exit 1
+    fi
+  fi
   command -v xwd >/dev/null || missing+=(x11-apps)
   command -v convert >/dev/null || missing+=(imagemagick)
-  if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$install" = yes ] && [ ${#missing[@]} -gt 0 ]; then
     local sudo=""
     if [ "$(id -u)" != 0 ]; then sudo=sudo; fi
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
@@ -32,25 +44,25 @@ shot_setup() {
   shot_work=$(mktemp -d)
   shot_pids=()
   trap shot_cleanup EXIT INT TERM
-  # An X server of our own on the first free display number.
-  local n
-  for n in $(seq 90 130); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$shot_work/xvfb.log" 2>&1 &
-    local pid=$!
-    for _ in $(seq 50); do
-      [ -e "/tmp/.X11-unix/X$n" ] && break
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
-      shot_pids+=("$pid")
-      export DISPLAY=":$n"
-      return 0
-    fi
+  # An X server of our own on a display number it finds free itself when it
+  # starts (it writes the number it took once it listens), never one another
+  # server holds.
+  local pid number=
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$shot_work/display" >"$shot_work/xvfb.log" 2>&1 &
+  pid=$!
+  shot_pids+=("$pid")
+  for _ in $(seq 100); do
+    number=$(head -n 1 "$shot_work/display" 2>/dev/null || true)
+    [ -n "$number" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
-  echo "screenshot: no X server could be started" >&2
-  exit 1
+  if [ -z "$number" ]; then
+    echo "screenshot: no X server could be started; its log:" >&2
+    cat "$shot_work/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$number"
 }
 
 # Stops what was started, politely first, then for good.

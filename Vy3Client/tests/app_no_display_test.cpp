@@ -141,9 +141,12 @@ TEST(ProgramWithoutDisplay, EndsAtOnceNamingTheDisplayItTried) {
     };
     // Without DISPLAY the console's own screen (KMS) may serve, where there
     // is one.
-    if (!fs::exists("/dev/dri"))
+    if (!fs::exists("/dev/dri")) {
         cases.push_back({"DISPLAY unset", {},
                          "no X display could be opened (DISPLAY is not set); set DISPLAY to a running X server"});
+        cases.push_back({"DISPLAY empty", {"DISPLAY="},
+                         "no X display could be opened (DISPLAY is empty); set DISPLAY to a running X server"});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestGameFolder folder;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,86 @@ TEST_F(AddinTest, AddinLinesReachOnlyTheAddinFunctions) {
     // A line without a connection (a copied-data message) registers nothing.
     RunScriptLine("RegisterEvent(\"nobody\", 5)");
     EXPECT_EQ(App().UiContext().GetEventConnection("nobody"), 0);
+}
+
+// Each failing line was told on standard error in full, one after the
+// other: a stream of them, or one long error text, filled the log.  Now each
+// kind of failure is told once per connection with its first text, cut to
+// one short line, and the count when the connection closes.
+TEST_F(AddinTest, FailedLinesAreToldOncePerKindAndConnectionWithTheirCount) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    // The syntax error names its 3000-byte token.
+    const std::string longToken = "x = 1 \"" + std::string(3000, 'a') + "\"";
+    testing::internal::CaptureStderr();
+    {
+        AddinClient a(server_.GetPath()), b(server_.GetPath());
+        ASSERT_TRUE(a.Connected() && b.Connected());
+        std::string lines = Z(longToken);
+        for (int i = 0; i < 3; ++i) lines += Z("x = = 1");
+        for (int i = 0; i < 3; ++i) lines += Z("local s s()");
+        // A block over the state's largest.
+        for (int i = 0; i < 2; ++i) lines += Z("local s = (\"x\"):rep(6e5) s = s .. s");
+        a.SendRaw(lines + Z("RegisterEvent(\"a\", 1)"));
+        b.SendRaw(Z("local t t.x = 1") + Z("RegisterEvent(\"b\", 1)"));
+        PollUntil([] {
+            return App().UiContext().GetEventConnection("a") != 0 && App().UiContext().GetEventConnection("b") != 0;
+        });
+        ASSERT_NE(App().UiContext().GetEventConnection("a"), 0);
+        ASSERT_NE(App().UiContext().GetEventConnection("b"), 0);
+    }
+    PollUntil([this] { return server_.GetConnectionCount() == 0; });
+    ASSERT_EQ(server_.GetConnectionCount(), 0u);
+    const std::string text = testing::internal::GetCapturedStderr();
+    // a: the first of each kind and its count; b: its first only.
+    EXPECT_EQ(count(text, "script line failed with a syntax error"), 2u) << text;
+    EXPECT_EQ(count(text, "script line failed with a run-time error"), 3u) << text;
+    EXPECT_EQ(count(text, "script line failed with out of memory"), 2u) << text;
+    EXPECT_EQ(count(text, ": 4 of its lines in all"), 1u) << text;
+    EXPECT_EQ(count(text, ": 3 of its lines in all"), 1u) << text;
+    EXPECT_EQ(count(text, ": 2 of its lines in all"), 1u) << text;
+    EXPECT_EQ(count(text, "attempt to call"), 1u) << text;
+    EXPECT_EQ(count(text, "attempt to index"), 1u) << text;
+    // Nothing else: no line of the script's own error report, and the long
+    // text cut.
+    EXPECT_EQ(count(text, "\n"), 7u) << text;
+    EXPECT_EQ(count(text, "error: "), 0u) << text;
+    EXPECT_LT(text.size(), 2000u) << text;
+    EXPECT_EQ(count(text, "aaa..."), 1u) << text;
+}
+
+// A connection past the most the game takes was closed without a word: it is
+// told why in one line, and standard error once, however many come.
+TEST_F(AddinTest, AConnectionPastTheMostIsToldWhyBeforeItIsClosed) {
+    std::vector<std::unique_ptr<AddinClient>> open;
+    // A few at a time: the socket's queue of connections not yet taken is
+    // short, and a connect waits while it is full.
+    for (size_t i = 0; i < ADDIN_CONNECTIONS_MAX; ++i) {
+        open.push_back(std::make_unique<AddinClient>(server_.GetPath()));
+        ASSERT_TRUE(open.back()->Connected());
+        if (i % 4 == 3) PollUntil([&] { return server_.GetConnectionCount() == i + 1; });
+    }
+    ASSERT_EQ(server_.GetConnectionCount(), ADDIN_CONNECTIONS_MAX);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 2; ++i) {
+        AddinClient past(server_.GetPath());
+        ASSERT_TRUE(past.Connected());
+        // Everything it gets until the game closes it.
+        EXPECT_EQ(past.Receive(server_, 5000), Z(ADDIN_REFUSED_LINE)) << i;
+        EXPECT_EQ(server_.GetConnectionCount(), ADDIN_CONNECTIONS_MAX);
+    }
+    const std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, "add-in connection refused: 16 are open, the most the game takes (told once)\n");
+    // One that goes makes room for the next.
+    open.pop_back();
+    PollUntil([this] { return server_.GetConnectionCount() == ADDIN_CONNECTIONS_MAX - 1; });
+    AddinClient next(server_.GetPath());
+    PollUntil([this] { return server_.GetConnectionCount() == ADDIN_CONNECTIONS_MAX; });
+    EXPECT_EQ(server_.GetConnectionCount(), ADDIN_CONNECTIONS_MAX);
+    EXPECT_EQ(next.Receive(server_, 20), "");
 }
 
 TEST_F(AddinTest, LinesLeftOverByThePollBudgetStillRunAfterTheAddinHasGone) {
@@ -414,6 +495,105 @@ TEST_F(AddinFrames, StoppedLinesAreToldOncePerConnectionWithTheirCount) {
     EXPECT_EQ(told(text), 4u) << text;
     EXPECT_NE(text.find(": 5 of its lines in all"), std::string::npos) << text;
     EXPECT_EQ(text.find(": 1 of its lines"), std::string::npos) << text;
+}
+
+// A line that left the state full had it collected whole at its end, in its
+// frame: some 200000 blocks walked at once.  Now the collection runs in
+// steps at the start of the frames that follow, each within its share of
+// the frame, and what the lines left is given back once they stop.
+TEST_F(AddinFrames, AFullStateIsCollectedInStepsOverTheFramesAfterItsLines) {
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    std::string lines;
+    // 20 MB of 10 KB strings, a megabyte a line, then dropped.
+    for (int i = 0; i < 20; ++i) {
+        const std::string g = "G" + std::to_string(i);
+        lines += Z("local s=(\"x\"):rep(10000) " + g + "={} for i=1,100 do " + g + "[i]=s..i..\"" + g + "\" end");
+    }
+    std::string drop;
+    for (int i = 0; i < 20; ++i) drop += "G" + std::to_string(i) + "=nil ";
+    a.SendRaw(lines + Z(drop + "CreateAddinUnit(\"dropped\")"));
+    int frames = 0;
+    for (; frames < 300 && !Created("dropped"); ++frames) {
+        server_.Poll();
+        // The line that dropped it all leaves it to the frames after it.
+        if (Created("dropped")) EXPECT_GT(UiScript_MemoryInUse(), size_t(16) << 20);
+        // Each frame's step stays within its share (the clock is read every
+        // few steps, each read moving it 50 us): the frame's whole script
+        // time while add-in lines wait for it.
+        const int64_t share = UiScript_FrameHasRoom() ? 2000 : 8000;
+        const int64_t before = g_FakeUs;
+        UiScript_BeginFrame();
+        EXPECT_LE(g_FakeUs - before, share + 500) << frames;
+    }
+    ASSERT_TRUE(Created("dropped"));
+    // Once the lines stop, the frames' steps finish it.
+    int collecting = 1;
+    for (; collecting < 100 && UiScript_CollectionOwed(); ++collecting) {
+        const int64_t before = g_FakeUs;
+        UiScript_BeginFrame();
+        EXPECT_LE(g_FakeUs - before, 2500) << collecting;
+    }
+    EXPECT_FALSE(UiScript_CollectionOwed());
+    EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
+}
+
+int64_t StoppedClock() { return g_FakeUs; }
+
+// Add-in lines wait for a collection cycle once a line leaves the state
+// full; not when the last cycle found it as full (all of it kept: waiting
+// would free nothing, and each line would wait again).  Dropped, some 90000
+// blocks are collected over several frames, a step each.
+TEST_F(AddinFrames, AddinLinesWaitForACycleOnlyWhereItCanMakeRoom) {
+    // Lines limited by their work alone (some 30000 blocks, closures and
+    // their upvalues, a line).
+    UiScript_SetClock(&StoppedClock);
+    UiScript_BeginFrame();
+    const char* kKeep = "%s={} for i=1,15000 do local x=i %s[i]=function() return x end end";
+    char line[160];
+    std::snprintf(line, sizeof(line), kKeep, "K1", "K1");
+    ASSERT_EQ(RunAddinLine(line, 7), 1);
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    for (const char* name : {"K2", "K3"}) {
+        std::snprintf(line, sizeof(line), kKeep, name, name);
+        ASSERT_EQ(RunAddinLine(line, 7), 1) << name;
+    }
+    EXPECT_FALSE(UiScript_FrameHasRoom());
+    int frames = 0;
+    for (; frames < 100 && !UiScript_FrameHasRoom(); ++frames) UiScript_BeginFrame();
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    // All kept: the next lines go on.
+    UiScript_BeginFrame();
+    ASSERT_EQ(RunAddinLine("local x = 1", 7), 1);
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    ASSERT_EQ(RunAddinLine("K1 = nil K2 = nil K3 = nil", 7), 1);
+    EXPECT_TRUE(UiScript_FrameHasRoom());
+    UiScript_SetClock(&FakeClock);
+    for (frames = 0; frames < 100 && UiScript_CollectionOwed(); ++frames) {
+        const int64_t before = g_FakeUs;
+        UiScript_BeginFrame();
+        EXPECT_LE(g_FakeUs - before, 2500) << frames;
+    }
+    EXPECT_FALSE(UiScript_CollectionOwed());
+    EXPECT_GT(frames, 1);
+    EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
+}
+
+// Lines that keep closures fill the state to its count of blocks, each
+// failing there: the line after them that drops what they kept still finds
+// room, as they wait for the garbage of each failed line to go.
+TEST_F(AddinFrames, ALineThatDropsWhatAFullStateKeepsFindsRoom) {
+    UiScript_SetClock(&StoppedClock);
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    std::string lines;
+    for (int i = 0; i < 10; ++i)
+        lines += Z("K=K or {} local t={} K[#K+1]=t for i=1,1e9 do local x=i t[i]=function() return x end end");
+    a.SendRaw(lines + Z("K=nil CreateAddinUnit(\"dropped\")"));
+    for (int frame = 0; frame < 200 && !Created("dropped"); ++frame) Frame();
+    EXPECT_TRUE(Created("dropped"));
+    for (int frame = 0; frame < 100 && UiScript_CollectionOwed(); ++frame) UiScript_BeginFrame();
+    EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
 }
 
 TEST_F(AddinFrames, AFloodFromOneAddinDelaysAnotherByOneLineAtMost) {

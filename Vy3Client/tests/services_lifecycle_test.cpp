@@ -239,6 +239,52 @@ TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
     }
 }
 
+// The character's folder is made when the world is entered; it was left
+// empty when the game ended after that without a save of its own (once in
+// twelve runs ended by SIGTERM in the world).  Its settings are written as
+// soon as the world is entered.
+TEST(UiLifeCycle, EnteringTheWorldWritesTheCharactersSettings) {
+    UiHarness ui;
+    App().UiContext().SetPlayerFolder("account", "hero");
+    App().UiContext().CreateUserFolder();
+    const std::string folder = std::string("\\user\\") + App().UiContext().GetPlayerFolderName();
+    ASSERT_TRUE(ui.game.Exists(folder));
+    UiEnterGame();
+    EXPECT_TRUE(ui.game.Exists(folder + "\\uiconfig.ini"));
+    EXPECT_TRUE(ui.game.Exists(folder + "\\autoaicfg.ini"));
+    EXPECT_EQ(UiExit(), 1);
+}
+
+// The auto-play settings are read once the server has named the chat
+// channels, after the world is entered: a close before that wrote the
+// windows' defaults over the character's saved settings.  The saved file is
+// kept until it was read; a character without one gets the defaults.
+TEST(UiLifeCycle, AClosingBeforeTheAutoPlaySettingsAreReadKeepsThem) {
+    UiHarness ui;
+    App().UiContext().SetPlayerFolder("account", "hero");
+    const std::string file =
+        std::string("\\user\\") + App().UiContext().GetPlayerFolderName() + "\\autoaicfg.ini";
+    const std::string saved = "[AutoAI]\r\nFight=1\r\n\r\n";
+    ui.game.Write(file, saved);
+    EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
+    EXPECT_EQ(ui.game.Read(file), saved);
+    UiSetInGame();
+    EXPECT_EQ(UiExit(), 1);
+    EXPECT_EQ(ui.game.Read(file), saved);
+    // Read, they are written back from the windows.
+    App().UiContext().SetPlayerFolder("account", "hero");
+    EXPECT_EQ(App().UiContext().LoadAutoPlaySettings(), 1);
+    EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
+    EXPECT_NE(ui.game.Read(file), saved);
+    // Another character's file is not the one read.
+    ui.game.Write(file, saved);
+    App().UiContext().SetPlayerFolder("account", "other");
+    App().UiContext().SetPlayerFolder("account", "hero");
+    EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
+    EXPECT_EQ(ui.game.Read(file), saved);
+    App().UiContext().ClosePlayer();
+}
+
 // A settings save that fails at any step keeps the old file byte for byte,
 // leaves no temporary file, and is told once: in the world as a line, at
 // exit in one box naming every file that could not be saved.

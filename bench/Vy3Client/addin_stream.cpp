@@ -12,27 +12,35 @@
 // stream runs (beside the worst of the idle stretch before it, the figure to
 // compare on a busy machine), the paints per second, how long the stream
 // took, and the resident memory at idle and at its peak during the stream.  The goals: no
-// gap over 100 ms, memory within 64 MB of the idle figure.
+// gap over 100 ms, memory within 64 MB of the idle figure.  The game then
+// paints on (--settle, 5 s), collecting what the lines left: the worst gap
+// of that stretch and the resident memory at its end (goal: within 10 MB of
+// the idle figure).
 //
 // With --hostile the stream is made of hostile lines instead, in turn, each
 // --repeat times (20) and followed by its own marking line: add-in lines
 // whose library calls would work for seconds (an empty string repeated 2^31
 // times, alone and in a loop; a megabyte of zero bytes compared with itself,
-// changed, cut, quoted, joined; wide formats; closures without end, whose
-// garbage a collection must walk), then lines of the player's
+// changed, cut, quoted, joined, given back as the most values a call may
+// return; wide formats; closures without end, whose garbage a collection
+// must walk, also kept from line to line until the state is full; a hash
+// table kept and grown until the state refuses it; a syntax error
+// that names a 4000-byte token), then lines of the player's
 // own (as a key runs them, one each tick) that reach the table and base
 // libraries (a sort whose comparison loops, a sort and a join of 60000
 // values, unpack of the most values, tonumber of a long string, the older
 // tinsert past a huge count).  It reports the worst gap, the paints per
 // second and the script state's peak memory for each, and the resident
-// memory for all.
+// memory for all.  A row whose add-in lines failed with an error (rather
+// than being stopped by their budget) says so, with the last error: those
+// meant to fail are named so.
 //
 // Not a Google Benchmark: one run of the game.  Headless by default (SDL's
 // dummy video and audio drivers); set SDL_VIDEODRIVER and SDL_AUDIODRIVER to
 // run on a real display.
 //
-//   bench_Vy3Client_addin_stream [--lines=400] [--limit=300] [--idle=10]
-//   bench_Vy3Client_addin_stream --hostile [--repeat=20] [--limit=300] [--idle=10]
+//   bench_Vy3Client_addin_stream [--lines=400] [--limit=300] [--idle=10] [--settle=5]
+//   bench_Vy3Client_addin_stream --hostile [--repeat=20] [--limit=300] [--idle=10] [--settle=5]
 //
 // --limit is the most seconds the stream may take before the run gives up.
 #include <sys/socket.h>
@@ -106,7 +114,7 @@ std::vector<Segment> StreamSegments(int lines) {
 std::vector<Segment> HostileSegments(int repeat) {
     struct AddinLine {
         const char* name;
-        const char* line;
+        std::string line;
     };
     const AddinLine addin[] = {
         {"(\"\"):rep(2147483647)", "(\"\"):rep(2147483647)"},
@@ -121,12 +129,25 @@ std::vector<Segment> HostileSegments(int repeat) {
         {"(\"%q\"):format(z)", "local s=(\"%q\"):format(z)"},
         {"loop of wide formats", "while true do local s=(\"%99.99f%99d%-99s\"):format(1e308,2^31,\"x\") end"},
         {"(\"ab\"):rep(1e9)", "local s=(\"ab\"):rep(1e9)"},
-        {"loop of z:byte(1,-1)", "while true do local s=z:byte(1,-1) end"},
+        // As many values as a call may give (a megabyte's would overflow the
+        // stack and fail at once).
+        {"loop of z:byte(1,7900)", "while true do local s=z:byte(1,7900) end"},
         {"loop of z:find(\"\\0*\\1\")", "while true do local a=z:find(\"\\0*\\1\") end"},
         {"drop z", "z=nil"},
         {"closures", "local t={} for i=1,1e9 do local x=i t[i]=function() return x end end"},
+        // Kept from line to line until the state refuses more: then each
+        // line fails at once, with the state full.
+        {"kept closures", "K=K or {} local t={} K[#K+1]=t for i=1,1e9 do local x=i t[i]=function() return x end end"},
+        {"growing hash table, kept", "H=H or {} N=N or 0 while true do N=N+1 H[\"k\"..N]=N end"},
+        {"drop what was kept", "K=nil H=nil N=nil"},
+        // A syntax error that names a 4000-byte token.
+        {"large error text (fails)", "x = 1 \"" + std::string(4000, 'a') + "\""},
     };
-    const AddinLine own[] = {
+    struct OwnLine {
+        const char* name;
+        const char* line;
+    };
+    const OwnLine own[] = {
         {"own: sort, comparison loops", "local t={} for i=1,1000 do t[i]=i end table.sort(t,function(a,b) while true do end end)"},
         {"own: loop of sort of 60000", "local t={} for i=1,60000 do t[i]=(i*7919)%60013 end while true do table.sort(t) end"},
         {"own: loop of concat of 60000", "local t={} for i=1,60000 do t[i]=\"ab\" end while true do local s=table.concat(t) end"},
@@ -148,13 +169,16 @@ std::vector<Segment> HostileSegments(int repeat) {
         segments.push_back(
             {a.name, std::vector<std::string>(once ? 1 : static_cast<size_t>(repeat), a.line), {}, 0, {}});
     }
-    for (const AddinLine& o : own) segments.push_back({o.name, {}, o.line, repeat, {}});
+    for (const OwnLine& o : own) segments.push_back({o.name, {}, o.line, repeat, {}});
     return segments;
 }
 
-// The local program: connects and writes every add-in line in one go (as
-// fast as the game takes them), each part followed by its marking line.
-void WriteStream(const std::string& path, const std::vector<Segment>* segments, const std::atomic<bool>* finished) {
+// The local program: connects and writes the add-in lines of each part in
+// one go (as fast as the game takes them), followed by its marking line,
+// once the game has seen the part before it done (`done` counts the parts
+// done), so that what a part's lines do is told with that part.
+void WriteStream(const std::string& path, const std::vector<Segment>* segments, const std::atomic<bool>* finished,
+                 const std::atomic<size_t>* done) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -164,18 +188,19 @@ void WriteStream(const std::string& path, const std::vector<Segment>* segments, 
         if (fd >= 0) ::close(fd);
         return;
     }
-    std::string bytes;
-    for (size_t i = 0; i < segments->size(); ++i) {
+    for (size_t i = 0; i < segments->size() && !*finished; ++i) {
         if ((*segments)[i].addin.empty()) continue;
+        while (*done < i && !*finished) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::string bytes;
         for (const std::string& line : (*segments)[i].addin) bytes.append(line).push_back('\n');
         bytes.append("RegisterEvent(\"").append(MarkEvent(i)).append("\", 1)\n");
-    }
-    for (size_t done = 0; done < bytes.size() && !*finished;) {
-        const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) done += static_cast<size_t>(n);
-        else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        else break;
+        for (size_t sent = 0; sent < bytes.size() && !*finished;) {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) sent += static_cast<size_t>(n);
+            else if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            else break;
+        }
     }
     // Open until the game has run the last line (its registration needs
     // the connection) or given up.
@@ -187,13 +212,16 @@ struct SegmentResult {
     double worstGapMs = 0, worstCpuGapMs = 0, seconds = 0, paintsPerSecond = 0, scriptPeakMb = 0;
     bool done = false;
     bool checked = false;
+    // Its add-in lines that failed with an error, and the last one's text.
+    int failed = 0;
+    std::string failure;
 };
 
 class KStreamApp : public KMyApp {
 public:
-    KStreamApp(std::vector<Segment> segments, double limitSeconds, double idleSeconds)
+    KStreamApp(std::vector<Segment> segments, double limitSeconds, double idleSeconds, double settleSeconds)
         : segments(std::move(segments)), results(this->segments.size()), m_LimitSeconds(limitSeconds),
-          m_IdleSeconds(idleSeconds) {}
+          m_IdleSeconds(idleSeconds), m_SettleSeconds(settleSeconds) {}
 
     int GameLoop() override {
         const int r = KMyApp::GameLoop();
@@ -218,6 +246,10 @@ public:
                 current.worstGapMs = std::max(current.worstGapMs, Ms(now - m_LastPaint));
                 current.worstCpuGapMs = std::max(current.worstCpuGapMs, cpu - m_LastPaintCpu);
             }
+            if (m_bDone && m_LastPaint != Clock::time_point{}) {
+                settleGapMs = std::max(settleGapMs, Ms(now - m_LastPaint));
+                settleCpuGapMs = std::max(settleCpuGapMs, cpu - m_LastPaintCpu);
+            }
             m_LastPaint = now;
             m_LastPaintCpu = cpu;
             m_nLastFrames = frames;
@@ -228,8 +260,9 @@ public:
             idleMb = peakMb = ResidentMb();
             m_StreamAt = m_LastSample = m_SegmentAt = now;
             m_nStreamFrames = m_nSegmentFrames = frames;
-            m_Writer = std::thread(WriteStream, AddinServer().GetPath(), &segments, &m_bFinished);
+            m_Writer = std::thread(WriteStream, AddinServer().GetPath(), &segments, &m_bFinished, &m_nDone);
         }
+        if (m_bDone && m_EndAt != Clock::time_point::max()) return SettleAndQuit(r, now, w);
         if (m_StreamAt == Clock::time_point{} || m_bDone) return r;
         results[m_nSegment].scriptPeakMb = std::max(results[m_nSegment].scriptPeakMb,
                                                     static_cast<double>(UiScript_MemoryInUse()) / (1024.0 * 1024.0));
@@ -253,6 +286,9 @@ public:
         if (segmentDone) {
             SegmentResult& result = results[m_nSegment];
             result.done = true;
+            result.failed = AddinServer().GetFailedLineCount() - m_nFailedBefore;
+            if (result.failed > 0) result.failure = AddinServer().GetLastFailure();
+            m_nFailedBefore = AddinServer().GetFailedLineCount();
             result.checked = !segment.check.empty() &&
                              App().UiContext().GetEventConnection(segment.check.c_str()) != 0;
             result.seconds = Ms(now - m_SegmentAt) / 1000;
@@ -260,7 +296,7 @@ public:
             m_SegmentAt = now;
             m_nSegmentFrames = frames;
             m_nOwnRuns = 0;
-            ++m_nSegment;
+            m_nDone = ++m_nSegment;
         }
         const bool finished = m_nSegment == segments.size();
         if (finished || Ms(now - m_StreamAt) > m_LimitSeconds * 1000) {
@@ -271,7 +307,18 @@ public:
             paintsPerSecond = (frames - m_nStreamFrames) / std::max(0.001, streamSeconds);
             peakMb = std::max(peakMb, ResidentMb());
             paintFps = GetPaintFps();
+            m_EndAt = now;
+        }
+        return r;
+    }
+
+    // After the stream the game paints on for a while; then the resident
+    // memory is read again and the game ends.
+    int SettleAndQuit(int r, Clock::time_point now, plat::Window* w) {
+        if (Ms(now - m_EndAt) >= m_SettleSeconds * 1000) {
+            settledMb = ResidentMb();
             w->PostQuitMessage(0);
+            m_EndAt = Clock::time_point::max();
         }
         return r;
     }
@@ -284,19 +331,22 @@ public:
     const std::vector<Segment> segments;
     std::vector<SegmentResult> results;
     double worstGapMs = 0, idleGapMs = 0, idleMb = 0, peakMb = 0, streamSeconds = 0, paintsPerSecond = 0;
-    double worstCpuGapMs = 0, idleCpuGapMs = 0;
+    double worstCpuGapMs = 0, idleCpuGapMs = 0, settleGapMs = 0, settleCpuGapMs = 0, settledMb = 0;
     int paintFps = 0;
     bool completed = false;
 
 private:
-    double m_LimitSeconds, m_IdleSeconds;
+    double m_LimitSeconds, m_IdleSeconds, m_SettleSeconds;
     uint32_t m_nLastFrames = 0, m_nStreamFrames = 0, m_nSegmentFrames = 0;
+    int m_nFailedBefore = 0;
+    Clock::time_point m_EndAt{};
     double m_LastPaintCpu = 0;
     size_t m_nSegment = 0;
     int m_nOwnRuns = 0;
     Clock::time_point m_FirstPaint{}, m_LastPaint{}, m_StreamAt{}, m_LastSample{}, m_SegmentAt{};
     bool m_bDone = false;
     std::atomic<bool> m_bFinished{false};
+    std::atomic<size_t> m_nDone{0};
     std::thread m_Writer;
 };
 
@@ -305,7 +355,7 @@ private:
 int main(int argc, char** argv) {
     int lines = 400, repeat = 20;
     bool hostile = false;
-    double limit = 300, idle = 10;
+    double limit = 300, idle = 10, settle = 5;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--lines=", 0) == 0) lines = std::clamp(std::atoi(a.c_str() + 8), 1, 100000);
@@ -313,10 +363,11 @@ int main(int argc, char** argv) {
         else if (a == "--hostile") hostile = true;
         else if (a.rfind("--limit=", 0) == 0) limit = std::max(1.0, std::atof(a.c_str() + 8));
         else if (a.rfind("--idle=", 0) == 0) idle = std::max(1.0, std::atof(a.c_str() + 7));
+        else if (a.rfind("--settle=", 0) == 0) settle = std::max(1.0, std::atof(a.c_str() + 9));
         else {
             std::fprintf(stderr,
-                         "usage: %s [--lines=400] [--limit=300] [--idle=10]\n"
-                         "       %s --hostile [--repeat=20] [--limit=300] [--idle=10]\n",
+                         "usage: %s [--lines=400] [--limit=300] [--idle=10] [--settle=5]\n"
+                         "       %s --hostile [--repeat=20] [--limit=300] [--idle=10] [--settle=5]\n",
                          argv[0], argv[0]);
             return 2;
         }
@@ -345,7 +396,7 @@ int main(int argc, char** argv) {
     plat::SetProgramDirForTests(bin.string());
     const std::string folder = "--game-folder=" + (run / "game").string();
     const char* args[] = {"Vy3Client", folder.c_str()};
-    auto app = std::make_unique<KStreamApp>(hostile ? HostileSegments(repeat) : StreamSegments(lines), limit, idle);
+    auto app = std::make_unique<KStreamApp>(hostile ? HostileSegments(repeat) : StreamSegments(lines), limit, idle, settle);
     app->SetOptions(ParseAppOptions(2, args));
     if (!app->Init(nullptr, "Veyra3")) {
         std::fprintf(stderr, "addin_stream: the game did not start\n");
@@ -363,6 +414,9 @@ int main(int argc, char** argv) {
                         r.done ? "ran    " : "NOT ran", r.worstGapMs, r.worstCpuGapMs, r.paintsPerSecond, r.seconds,
                         r.scriptPeakMb,
                         s.check.empty() ? "" : r.checked ? " (done)" : " (NOT done)");
+            // A line that fails at once measures nothing of the work it names.
+            if (r.failed > 0)
+                std::printf("%-40s FAILED: %d of its lines, the last with: %.160s\n", "", r.failed, r.failure.c_str());
         }
         std::printf("hostile lines: %s in %.1f s; worst frame gap %.1f ms, %.1f ms of the main thread's processor "
                     "time (goal 100; idle %.0f s before: %.1f ms, %.1f ms), %.1f paints/s (PaintFps %d); resident "
@@ -378,6 +432,9 @@ int main(int argc, char** argv) {
                     app->worstCpuGapMs, idle, app->idleGapMs, app->idleCpuGapMs, app->paintsPerSecond, app->paintFps,
                     app->idleMb, app->peakMb, app->peakMb - app->idleMb);
     }
+    std::printf("after the lines, %.0f s of painting: worst frame gap %.1f ms (%.1f ms processor); resident memory "
+                "%.1f MB (%+.1f against idle, goal within 10)\n",
+                settle, app->settleGapMs, app->settleCpuGapMs, app->settledMb, app->settledMb - app->idleMb);
     // A set-up step whose check did not pass leaves the steps after it
     // measuring nothing: the run fails.
     bool ok = app->completed;

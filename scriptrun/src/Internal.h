@@ -40,8 +40,10 @@ int LoadBufferChunk(lua_State* L, const char* buff, size_t size, const char* nam
 // Status used by LoadFileChunk for a file that cannot be opened or read.
 constexpr int kFileError = LUA_ERRERR + 1;
 
-// Full collection after a memory error; never raises.
+// Full collection after a memory error, unless the host collects in steps of
+// its own (lua4_sethostcollects); never raises.
 void CollectAfterMemoryError(lua_State* L);
+bool HostCollects(lua_State* L);
 
 // Opens a Lua 5.1 library through a call, as the 5.1 openers require.
 void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name);

@@ -89,9 +89,11 @@ void OpenLibrary(lua_State* L, lua_CFunction opener, const char* name) {
 }
 
 // The collector does not run when an allocation fails; run it after a memory
-// error, or the state would stay at its budget.  A finaliser that raises
-// during the collection ends it early.
+// error, or the state would stay at its budget (unless its host collects in
+// steps of its own).  A finaliser that raises during the collection ends it
+// early.
 void CollectAfterMemoryError(lua_State* L) {
+    if (HostCollects(L)) return;
     try {
         lua_gc(L, LUA_GCCOLLECT, 0);
     } catch (const BreakRun&) {
@@ -257,6 +259,8 @@ struct Budget {
     lua_State* running = nullptr;
     size_t classCount[kClasses] = {};
     int topClass = -1;  // the largest class counted, -1 for none
+    // The host runs the collector in steps of its own (lua4_sethostcollects).
+    bool hostCollects = false;
 };
 thread_local Budget* t_opening = nullptr;
 // Growth is charged by what it costs next to a script instruction: the call
@@ -325,6 +329,11 @@ Budget* BudgetOf(lua_State* L) {
     return lua_getallocf(L, &ud) == BudgetAlloc ? static_cast<Budget*>(ud) : nullptr;
 }
 }  // namespace
+
+bool HostCollects(lua_State* L) {
+    const Budget* b = BudgetOf(L);
+    return b && b->hostCollects;
+}
 
 bool ChargeWork(lua_State* L, size_t units) {
     const Budget* b = BudgetOf(L);
@@ -396,6 +405,13 @@ int lua4_setstateblockcountlimit(lua_State* L, size_t blocks) {
 size_t lua4_stateblockcount(lua_State* L) {
     const Budget* b = L ? BudgetOf(L) : nullptr;
     return b ? b->blocks : 0;
+}
+
+int lua4_sethostcollects(lua_State* L, int on) {
+    Budget* b = L ? BudgetOf(L) : nullptr;
+    if (!b) return 0;
+    b->hostCollects = on != 0;
+    return 1;
 }
 
 size_t lua4_largestblock(lua_State* L) {

@@ -242,3 +242,27 @@ TEST_F(Charges, AStateHoldsAtMostItsCountOfBlocks) {
     EXPECT_EQ(lua4_stateblockcount(other), 0u);
     lua_close(other);
 }
+
+// After a memory error the state is collected whole, as the collector does
+// not run when an allocation fails; a host that collects in steps of its own
+// (a whole collection walks every block at once) is left to do it.
+TEST_F(Charges, AHostThatCollectsItselfGetsNoWholeCollectionAfterAMemoryError) {
+    const char* kFill = "local t = {} for i = 1, 1e6 do t[i] = {} end";
+    for (const int hostCollects : {0, 1}) {
+        SCOPED_TRACE(hostCollects);
+        Open();
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        const size_t base = lua4_stateblockcount(L);
+        ASSERT_EQ(lua4_setstateblockcountlimit(L, base + 5000), 1);
+        ASSERT_EQ(lua4_sethostcollects(L, hostCollects), 1);
+        EXPECT_EQ(Run(kFill), LUA4_ERRMEM);
+        if (hostCollects) {
+            EXPECT_GT(lua4_stateblockcount(L), base + 4000);
+            lua_gc(L, LUA_GCCOLLECT, 0);
+        }
+        EXPECT_LT(lua4_stateblockcount(L), base + 100);
+    }
+    lua_State* other = luaL_newstate();
+    EXPECT_EQ(lua4_sethostcollects(other, 1), 0);
+    lua_close(other);
+}

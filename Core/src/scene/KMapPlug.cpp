@@ -14,6 +14,7 @@
 #include "core/WorldReset.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
+#include "npc/Npc.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -35,7 +36,7 @@ void OnChangeMap(plat::ByteReader& msg) {
 
 void ResetMapAndScene() {
     g_ScenePlace.ResetState();
-    g_SetScreenCover(nullptr, 0);
+    g_SetOverheadScreen(nullptr, 0);
     SubWorld[0].ResetState();
     g_SubWorldSet.Reset();
 }

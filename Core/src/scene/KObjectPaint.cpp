@@ -209,8 +209,6 @@ void g_PrefetchCharacters(const int* indexes, size_t count) {
 
 void g_EndNamesPass() { g_DrawOverheads(); }
 
-void g_SetScreenCover(const int32_t* rects, int count) { g_SetOverheadScreen(rects, count); }
-
 void g_PaintObject(int kind, int index, int x, int y, int /*width*/, int /*height*/, int flags) {
     if (!g_pRepresentShell || IsItemKind(kind)) return;
     if (kind == kKindGroundObject) {

@@ -16,12 +16,6 @@ void g_PaintObject(int kind, int index, int x, int y, int width, int height, int
 // names, life bars, ground labels and bubbles it noted, each placed where
 // it can be read (clear of the others, the windows and the view's edges).
 void g_EndNamesPass();
-// The screen the names pass may use: the world view's rectangle, then
-// `count` rectangles the interface's windows cover over it (each left,
-// top, right, bottom, in screen pixels), as the game program hands them
-// before each paint of the scene; what is drawn over the world is moved
-// out from under the windows and inside the view.  Null forgets it.
-void g_SetScreenCover(const int32_t* rects, int count);
 // Asks the memory for what drawing these characters (indexes 1..255; others
 // are passed over) will read, all at once, so that the loads overlap instead
 // of each draw waiting for its own.  A hint: nothing changes.

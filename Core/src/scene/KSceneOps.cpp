@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/ShellIdHandlers.h"
+#include "npc/Npc.h"
 #include "represent/iRepresentShell.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
@@ -183,7 +184,7 @@ int MapId(int, int) { return g_ScenePlace.GetMapId(); }
 int LittleMapFocus(int x, int y) { return g_ScenePlace.SetLittleMapFocus(x, y); }
 // The view and the windows over it, for what is drawn over the characters.
 int ScreenCover(const int32_t* rects, int count) {
-    g_SetScreenCover(rects, count);
+    g_SetOverheadScreen(rects, count);
     return rects ? 1 : 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -95,11 +96,23 @@ void KAddinServer::Stop() {
     m_Path.clear();
 }
 
+const char* const ADDIN_REFUSED_LINE = "too many add-in connections: the game takes 16 at once; this one is closed";
+static_assert(ADDIN_CONNECTIONS_MAX == 16, "the refusal names the most connections");
+
 void KAddinServer::Accept() {
     while (true) {
         plat::LocalStream stream = m_Listener.AcceptSameUser();
         if (!stream.IsOpen()) return;
-        if (m_Connections.size() >= ADDIN_CONNECTIONS_MAX) continue;  // closed as it goes
+        if (m_Connections.size() >= ADDIN_CONNECTIONS_MAX) {
+            // A new connection's queue is empty: the line fits, or the peer
+            // went already.  It is closed as it goes.
+            stream.Send(ADDIN_REFUSED_LINE, std::strlen(ADDIN_REFUSED_LINE) + 1);
+            if (m_nRefused++ == 0)
+                std::fprintf(stderr,
+                             "add-in connection refused: %zu are open, the most the game takes (told once)\n",
+                             ADDIN_CONNECTIONS_MAX);
+            continue;
+        }
         Connection connection;
         connection.stream = std::move(stream);
         m_Connections.emplace(m_nNextId++, std::move(connection));
@@ -149,16 +162,36 @@ void KAddinServer::RunLines() {
             first = false;
             ranAny = true;
             --left;
-            bool stopped = false;
-            RunAddinLine(lines[0].c_str(), id, &stopped);
+            KAddinLineEnd end;
+            RunAddinLine(lines[0].c_str(), id, &end);
             const auto ran = m_Connections.find(id);
-            if (stopped && ran != m_Connections.end() && ran->second.stoppedLines++ == 0)
-                std::fprintf(stderr,
-                             "script line ran too long on add-in connection %ld (told once; how many of its lines "
-                             "did follows when it closes)\n",
-                             static_cast<long>(id));
+            if (ran != m_Connections.end()) TellLineEnd(id, ran->second, end);
         }
     }
+}
+
+namespace {
+const char* const kFailureNames[] = {"", "a syntax error", "a run-time error", "out of memory"};
+}  // namespace
+
+void KAddinServer::TellLineEnd(intptr_t id, Connection& connection, const KAddinLineEnd& end) {
+    if (end.stopped) {
+        if (connection.stoppedLines++ == 0)
+            std::fprintf(stderr,
+                         "script line ran too long on add-in connection %ld (told once; how many of its lines "
+                         "did follows when it closes)\n",
+                         static_cast<long>(id));
+        return;
+    }
+    const auto kind = static_cast<size_t>(end.failure);
+    if (kind == 0 || kind >= std::size(connection.failedLines)) return;
+    ++m_nFailedLines;
+    m_LastFailure = end.message;
+    if (connection.failedLines[kind]++ == 0)
+        std::fprintf(stderr,
+                     "script line failed with %s on add-in connection %ld: %s (told once; how many of its lines "
+                     "did follows when it closes)\n",
+                     kFailureNames[kind], static_cast<long>(id), end.message.c_str());
 }
 
 bool TakeAddinLines(std::string& pending, int maxLines, std::vector<std::string>* lines) {
@@ -197,6 +230,10 @@ void KAddinServer::Close(intptr_t id) {
     if (it->second.stoppedLines > 1)
         std::fprintf(stderr, "script line ran too long on add-in connection %ld: %d of its lines in all\n",
                      static_cast<long>(id), it->second.stoppedLines);
+    for (size_t kind = 1; kind < std::size(it->second.failedLines); ++kind)
+        if (it->second.failedLines[kind] > 1)
+            std::fprintf(stderr, "script line failed with %s on add-in connection %ld: %d of its lines in all\n",
+                         kFailureNames[kind], static_cast<long>(id), it->second.failedLines[kind]);
     m_Connections.erase(it);
     App().UiContext().ForgetConnection(id);
 }

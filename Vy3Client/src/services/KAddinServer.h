@@ -8,7 +8,11 @@
 // not fit in its queue.  A line the script budget stops is told on standard
 // error as "script line ran too long" once per connection, at the first;
 // when the connection closes, the number of its lines stopped follows when
-// more than one was.
+// more than one was.  A line that fails (a syntax error, a run-time error,
+// out of memory) is told the same way, once per connection for each of
+// these kinds, with the first one's error text.  A connection past
+// ADDIN_CONNECTIONS_MAX is told why in one line (ended by a NUL, as events
+// are) and closed; standard error is told at the first such.
 #pragma once
 
 #include <chrono>
@@ -19,6 +23,8 @@
 #include <vector>
 
 #include "platform/LocalSocket.h"
+
+struct KAddinLineEnd;
 
 constexpr size_t ADDIN_LINE_MAX = 4096;
 constexpr size_t ADDIN_QUEUE_MAX = 64 * 1024;
@@ -55,6 +61,10 @@ public:
     int Send(intptr_t connection, const char* line);
     const std::string& GetPath() const { return m_Path; }
     size_t GetConnectionCount() const { return m_Connections.size(); }
+    // Lines that failed with an error since the start, and the last one's
+    // error text (for measurements).
+    int GetFailedLineCount() const { return m_nFailedLines; }
+    const std::string& GetLastFailure() const { return m_LastFailure; }
 
 private:
     struct Connection {
@@ -62,10 +72,13 @@ private:
         std::string in;
         std::string out;
         bool ended = false;  // the peer closed: its complete lines still run
-        // Its lines the script budget stopped: the first is told on standard
-        // error at once, the count when the connection closes.
+        // Its lines the script budget stopped, and those that failed, by the
+        // kind of failure (KLineFailure): the first of each is told on
+        // standard error at once, the count when the connection closes.
         int stoppedLines = 0;
+        int failedLines[4] = {};
     };
+    void TellLineEnd(intptr_t id, Connection& connection, const KAddinLineEnd& end);
     void Accept();
     // False when the connection must go (an overlong line, a broken stream
     // with nothing left to run).
@@ -83,7 +96,14 @@ private:
     // The connection served first by the last poll that ran a line.
     intptr_t m_nLastFirst = 0;
     std::map<intptr_t, Connection> m_Connections;
+    // Connections refused for being one too many; the first is told.
+    int m_nRefused = 0;
+    int m_nFailedLines = 0;
+    std::string m_LastFailure;
 };
+
+// The line a connection past ADDIN_CONNECTIONS_MAX gets before it is closed.
+extern const char* const ADDIN_REFUSED_LINE;
 
 KAddinServer& AddinServer();
 

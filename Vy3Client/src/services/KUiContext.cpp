@@ -9,6 +9,7 @@
 
 #include "context/KUiHooks.h"
 #include "engine/KEncodeText.h"
+#include "engine/KFile.h"
 #include "engine/KFilePath.h"
 #include "engine/KIme.h"
 #include "engine/KIniFile.h"
@@ -260,6 +261,7 @@ void KUiContext::SetPlayerFolder(const char* account, const char* roleName) {
     const uint32_t roleId = ~g_FileName2Id(roleName);
     std::snprintf(m_szPlayerFolder, sizeof(m_szPlayerFolder), "%x%xl%x%x", accountId,
                   static_cast<uint32_t>(std::strlen(account)), static_cast<uint32_t>(std::strlen(roleName)), roleId);
+    m_bAutoPlayLoaded = false;
 }
 
 void KUiContext::CreateUserFolder() {
@@ -285,6 +287,7 @@ void KUiContext::DeletePlayerFolder() {
 
 void KUiContext::ClosePlayer() {
     m_szPlayerFolder[0] = '\0';
+    m_bAutoPlayLoaded = false;
     m_CommonIni.Reset();
     m_PlayerIni.Reset();
     m_AutoPlayIni.Reset();
@@ -328,6 +331,9 @@ int KUiContext::SavePlayerSettings() {
 
 int KUiContext::SaveAutoPlaySettings() {
     if (!m_szPlayerFolder[0]) return 1;
+    // Closed before the saved settings were read: the windows hold only the
+    // defaults, which must not take their place.
+    if (!m_bAutoPlayLoaded && g_IsFileExist(PlayerFilePath(kAutoPlayIniFile).c_str())) return 1;
     IIniFile* ini = GetAutoPlayIni();
     if (!ini) return 0;
     ini->Clear();
@@ -346,6 +352,7 @@ int KUiContext::SavePlayerUiConfig() {
 int KUiContext::LoadAutoPlaySettings() {
     IIniFile* ini = GetAutoPlayIni();
     if (!ini) return 0;
+    m_bAutoPlayLoaded = true;
     UiCall<UIOP(KUiPetFilterItem, LoadSettings)>(ini);
     UiCall<UIOP(KUiPetSellItem, LoadSettings)>(ini);
     UiCall<UIOP(KUiAutoAI, LoadSettings)>(ini);

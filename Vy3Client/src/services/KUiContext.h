@@ -47,6 +47,7 @@ public:
     void LoadPlayerSettings();
     int SavePlayerUiConfig();
     int SavePlayerSettings();
+    // Keeps a saved file whose settings were not read yet (1, nothing written).
     int SaveAutoPlaySettings();
     int LoadAutoPlaySettings();
 
@@ -77,6 +78,10 @@ private:
     char m_szTheme[32] = {};
     char m_szScheme[40] = {};
     char m_szPlayerFolder[32] = {};
+    // The character's auto-play settings were read into the windows (they
+    // come once the server has named the chat channels, after the world is
+    // entered): until then a save keeps the file it would overwrite.
+    bool m_bAutoPlayLoaded = false;
     KHeldIni m_CommonIni;
     KHeldIni m_PlayerIni;
     KHeldIni m_SettingIni;

@@ -246,6 +246,10 @@ void UiEnterGame() {
     Shortcut_SetContext(1);
 
     g_nUiState = UI_STATE_IN_GAME;
+    // The character's folder holds its settings from the moment the world is
+    // entered (the folder was made for them), whatever ends the game later:
+    // a close writes them again.
+    App().UiContext().SavePlayerUiConfig();
 
     char account[64] = {};
     static_assert(sizeof(account) > LOGIN_ACCOUNT_SIZE);

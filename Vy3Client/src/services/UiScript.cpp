@@ -11,6 +11,7 @@
 #include "engine/KLuaScript.h"
 #include "engine/KScopedFile.h"
 #include "platform/CRuntime.h"
+#include "platform/Memory.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiScriptFunctions.h"
@@ -44,12 +45,28 @@ constexpr size_t kStateMemory = 32u << 20;
 constexpr size_t kStateBlocks = 192u << 10;
 // The collector is paced by the bytes allocated, not by blocks, and by
 // growth to twice what it kept last time: a state filled with garbage would
-// fail the next lines, however little they do.  Once a line ends with the
-// state holding more than this, it is collected whole before the next line
-// starts (with room left for the most blocks a line's budget buys, at 16
-// units each), in the frame of the line that made it.
+// fail the next lines, however little they do, and garbage left when the
+// lines stop would stay.  So after lines have run the state is collected
+// in steps of at most kCollectStepUs at the start of each frame (the whole
+// frame's time while add-in lines wait for it), charged to the frame's
+// budget, until two whole cycles have ended since the last line
+// (the one under way may not reach what the line left); it is never
+// collected whole at once.  Once a line ends with the state holding more
+// than this (room is left for the most blocks a line's budget buys, at 16
+// units each), add-in lines wait until a cycle has ended.
 constexpr size_t kCollectAtBlocks = 64u << 10;
 constexpr size_t kCollectAtMemory = kStateMemory / 2;
+// Room a small line needs (one that drops what the state keeps).
+constexpr size_t kSmallLineBlocks = 4096;
+constexpr size_t kSmallLineBytes = 1u << 20;
+constexpr int64_t kCollectStepUs = 2'000;
+// The runtime's steps between two readings of the clock.
+constexpr int kCollectStepsPerClockRead = 8;
+// Memory the process keeps free after collections that gave back this much
+// is handed back to the system.
+constexpr size_t kReturnFreedAtBytes = 4u << 20;
+// An add-in line's error text is kept up to this size, on one line.
+constexpr size_t kErrorTextMax = 240;
 // What one instruction does out of sight grows with the blocks it works on
 // (comparing two strings of zero bytes takes some 10 ns a byte): no block
 // is larger than this, and the clock is read every kHookStep instructions,
@@ -102,6 +119,23 @@ struct KUiScriptState {
     bool frames = false;  // the main loop has begun a frame
     int64_t frameUs = 0;
     int64_t frameWork = 0;
+    // Whole collection cycles still owed since the last line ended (the
+    // one under way when it ended may not reach what it left), and whether
+    // add-in lines wait for them (the line left the state full).
+    int cyclesOwed = 0;
+    bool linesWait = false;
+    // What the state held when the last owed cycle ended, and whether that
+    // was full: what its lines keep.
+    size_t keptBlocks = 0;
+    size_t keptBytes = 0;
+    bool keptFull = false;
+    // The most the state held since memory was last handed back.
+    size_t heldMost = 0;
+    // An add-in line whose caller reports its error: the error's text is
+    // kept instead of written.
+    bool captureError = false;
+    bool errorCaught = false;
+    std::string errorText;
 };
 
 int64_t (*g_pClock)() = nullptr;
@@ -218,18 +252,35 @@ void ResetBudget(KLineKind kind) {
     }
 }
 
-void CollectWhenFull() {
+int64_t CollectSteps(int64_t us);
+
+bool IsFull(size_t blocks, size_t bytes) { return blocks > kCollectAtBlocks || bytes > kCollectAtMemory; }
+
+// A line ended: the state owes the collector a cycle from here on.  A state
+// left full makes add-in lines wait for a cycle, unless the last cycle found
+// it full already, it has hardly grown since (it holds what its lines keep:
+// waiting would free little) and a small line still fits.  Before the main
+// loop paints there are no frames to spread the collection over: a full
+// state is collected at once.
+void OweCollection() {
     if (!g_State.script) return;
-    lua_State* L = g_State.script->GetLuaState();
-    if (lua4_stateblockcount(L) <= kCollectAtBlocks && UiScript_MemoryInUse() <= kCollectAtMemory) return;
-    try {
-        lua_gc(L, LUA_GCCOLLECT, 0);
-    } catch (const scriptrun::BreakRun&) {
+    const size_t held = UiScript_MemoryInUse();
+    const size_t blocks = lua4_stateblockcount(g_State.script->GetLuaState());
+    g_State.heldMost = std::max(g_State.heldMost, held);
+    g_State.cyclesOwed = 2;
+    const bool kept = g_State.keptFull && blocks < g_State.keptBlocks + kCollectAtBlocks / 8 &&
+                      held < g_State.keptBytes + kCollectAtMemory / 8 && blocks + kSmallLineBlocks < kStateBlocks &&
+                      held + kSmallLineBytes < kStateMemory;
+    if (!IsFull(blocks, held)) return;
+    if (!g_State.frames) {
+        while (g_State.cyclesOwed > 0) CollectSteps(kCollectStepUs);
+        return;
     }
+    if (!kept) g_State.linesWait = true;
 }
 
 void EndBudget() {
-    CollectWhenFull();
+    OweCollection();
     if (g_State.framed) {
         g_State.frameUs += std::max<int64_t>(0, NowUs() - g_State.startUs);
         g_State.frameWork += g_State.used;
@@ -275,6 +326,31 @@ void SetFunctions(lua_State* L, const TLua_Funcs* funcs, int count) {
     }
 }
 
+// The state's _ERRORMESSAGE: keeps the first error of an add-in line whose
+// caller reports it (cut to one line of kErrorTextMax bytes), else passes
+// the error to the runtime's own, which writes it.
+int ErrorMessage(lua_State* L) {
+    if (g_State.captureError) {
+        if (!g_State.errorCaught) {
+            g_State.errorCaught = true;
+            size_t length = 0;
+            const char* text = lua_type(L, 1) == LUA_TSTRING || lua_type(L, 1) == LUA_TNUMBER
+                                   ? lua_tolstring(L, 1, &length)
+                                   : nullptr;
+            g_State.errorText = text ? std::string(text, std::min(length, kErrorTextMax)) : "(an error that is no text)";
+            if (length > kErrorTextMax) g_State.errorText += "...";
+            for (char& c : g_State.errorText)
+                if (c == '\n' || c == '\r' || c == '\0') c = ' ';
+        }
+        return 0;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    if (!lua_isfunction(L, -1)) return 0;
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 0);
+    return 0;
+}
+
 int MakeEnv(lua_State* L, const TLua_Funcs* funcs, int count) {
     lua_newtable(L);
     SetFunctions(L, funcs, count);
@@ -306,26 +382,70 @@ bool EnsureState() {
     lua4_setstatememorylimit(L, kStateMemory);
     lua4_setstateblocklimit(L, kBlockLimit);
     lua4_setstateblockcountlimit(L, kStateBlocks);
+    lua4_sethostcollects(L, 1);
+    // Errors of add-in lines whose caller reports them are kept for it.
+    lua_getglobal(L, "_ERRORMESSAGE");
+    lua_pushcclosure(L, ErrorMessage, 1);
+    lua_setglobal(L, "_ERRORMESSAGE");
     g_State.script = script;
     return true;
 }
 
-int RunInEnv(const char* text, size_t length, KEnvKind env, KLineKind kind) {
+// 1 when the line ran to its end; else 0, with the runtime's status of its
+// compile or its run in `status` when given.
+int RunInEnv(const char* text, size_t length, KEnvKind env, KLineKind kind, int* status = nullptr) {
+    if (status) *status = LUA4_ERRRUN;
     if (!text || length == 0 || !EnsureState()) return 0;
     // Precompiled chunks are never loaded.
     if (static_cast<unsigned char>(text[0]) == 27) return 0;
     lua_State* L = g_State.script->GetLuaState();
     KBudgetScope budget(kind);
     const int top = lua_gettop(L);
-    if (lua_compilebuffer(L, text, length, "=ui") != 0) {
+    const int compiled = lua_compilebuffer(L, text, length, "=ui");
+    if (compiled != 0) {
         lua_settop(L, top);
+        if (status) *status = compiled;
         return 0;
     }
     lua_rawgeti(L, LUA_REGISTRYINDEX, g_State.envRefs[env]);
     lua_setfenv(L, -2);
-    const int status = lua4_call(L, 0, 0);
+    const int ran = lua4_call(L, 0, 0);
     lua_settop(L, top);
-    return status == 0 ? 1 : 0;
+    if (status) *status = ran;
+    return ran == 0 ? 1 : 0;
+}
+
+// Runs the owed collection in the runtime's own steps until a cycle ends or
+// about `us` has gone.  Gives the time taken.
+int64_t CollectSteps(int64_t us) {
+    if (g_State.cyclesOwed == 0 || !g_State.script || g_State.open != 0) return 0;
+    lua_State* L = g_State.script->GetLuaState();
+    const int64_t start = NowUs();
+    int64_t now = start;
+    try {
+        for (int step = 1;; ++step) {
+            if (lua_gc(L, LUA_GCSTEP, 0) != 0) {
+                // A whole cycle ran: add-in lines go on (the next cycle, if
+                // owed, takes what this one could not reach).
+                g_State.linesWait = false;
+                g_State.keptBlocks = lua4_stateblockcount(L);
+                g_State.keptBytes = UiScript_MemoryInUse();
+                g_State.keptFull = IsFull(g_State.keptBlocks, g_State.keptBytes);
+                if (--g_State.cyclesOwed == 0) break;
+            }
+            if (step % kCollectStepsPerClockRead == 0 && (now = NowUs()) - start >= us) return now - start;
+        }
+    } catch (const scriptrun::BreakRun&) {
+        // A finaliser that failed outside a protected call: the cycle goes on
+        // at the next step.
+        return NowUs() - start;
+    }
+    // What the lines held is free again: past a few megabytes it goes back
+    // to the system, which keeps it otherwise.
+    const size_t held = UiScript_MemoryInUse();
+    if (g_State.heldMost > held + kReturnFreedAtBytes) plat::ReturnFreeMemory();
+    g_State.heldMost = held;
+    return NowUs() - start;
 }
 
 // The record a slash command of the name runs: the first of the name,
@@ -358,13 +478,18 @@ void UiScript_Exit() {
 
 void UiScript_BeginFrame() {
     g_State.frames = true;
-    g_State.frameUs = 0;
     g_State.frameWork = 0;
+    // While add-in lines wait for it, the collection takes the time they
+    // would have had.
+    g_State.frameUs = CollectSteps(g_State.linesWait ? kFrameTimeUs : kCollectStepUs);
 }
 
 bool UiScript_FrameHasRoom() {
+    if (g_State.linesWait) return false;
     return !g_State.frames || (g_State.frameUs < kFrameTimeUs && g_State.frameWork < kFrameWork);
 }
+
+bool UiScript_CollectionOwed() { return g_State.cyclesOwed > 0; }
 
 void UiScript_SetClock(int64_t (*nowUs)()) { g_pClock = nowUs; }
 
@@ -385,17 +510,35 @@ int RunUiScript(const char* text) {
     return text ? RunInEnv(text, std::strlen(text), ENV_UI, KLineKind::Own) : 0;
 }
 
-int RunAddinLine(const char* text, intptr_t connection, bool* stopped) {
-    if (stopped) *stopped = false;
+int RunAddinLine(const char* text, intptr_t connection, KAddinLineEnd* end) {
+    if (end) *end = KAddinLineEnd{};
     if (!text) return 0;
     const intptr_t saved = g_nAddinConnection;
     const bool savedQuiet = g_State.quiet;
+    const bool savedCapture = g_State.captureError;
     g_nAddinConnection = connection;
-    // The caller that asks whether the line was stopped reports it.
-    if (g_State.open == 0) g_State.quiet = stopped != nullptr;
-    const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN, KLineKind::Addin);
-    if (stopped) *stopped = g_State.stopped;
+    // The caller that asks how the line ended reports it.
+    const bool outermost = g_State.open == 0;
+    if (outermost) {
+        g_State.quiet = end != nullptr;
+        g_State.captureError = end != nullptr;
+        g_State.errorCaught = false;
+        g_State.errorText.clear();
+    }
+    int status = 0;
+    const int result = RunInEnv(text, std::strlen(text), ENV_ADDIN, KLineKind::Addin, &status);
+    if (end) end->stopped = g_State.stopped;
+    if (end && outermost && !result && !end->stopped) {
+        end->failure = status == LUA4_ERRSYNTAX ? KLineFailure::Syntax
+                       : status == LUA4_ERRMEM  ? KLineFailure::Memory
+                                                : KLineFailure::Run;
+        // Memory errors reach no _ERRORMESSAGE.
+        end->message = g_State.errorCaught                  ? g_State.errorText
+                       : end->failure == KLineFailure::Memory ? "not enough memory"
+                                                              : "(no error text)";
+    }
     g_State.quiet = savedQuiet;
+    g_State.captureError = savedCapture;
     g_nAddinConnection = saved;
     return result;
 }

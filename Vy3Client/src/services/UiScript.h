@@ -16,8 +16,12 @@
 // before it starts.  Once spent, the budget stays spent until the line
 // returns, whatever catches the error.  The tables lines fill are capped, and
 // so are the state's memory, its largest block and the count of blocks (the
-// objects a collection walks); a line that leaves the state well filled has
-// it collected before the next starts.  Main thread only.
+// objects a collection walks).  After lines have run, the state is collected
+// in steps at the start of each frame, charged to its budget, and never
+// whole in one frame; a line that leaves the state well filled makes add-in
+// lines wait for a collection cycle, unless the last one found it as full
+// (what its lines keep: waiting frees nothing); before the main loop paints,
+// it is collected at once.  Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -48,19 +52,31 @@ void UiScript_Exit();
 // left, and at least on a small budget of their own.
 // A script file (Shortcut_LoadScript) and the saved lines replayed at login
 // keep their own budget.
+// A frame begins with a step of the owed collection (UiScript_BeginFrame):
+// its time is the first the frame's budget pays.
 void UiScript_BeginFrame();
+// False also while add-in lines wait for a collection.
 bool UiScript_FrameHasRoom();
+// Whether the state still owes the collector a cycle since the last line.
+bool UiScript_CollectionOwed();
 // The clock lines are timed with, in microseconds; null: the steady clock.
 void UiScript_SetClock(int64_t (*nowUs)());
 int Shortcut_LoadScript(const char* file);
 
 int RunUiScript(const char* text);
+// How an add-in line that did not run to its end failed.
+enum class KLineFailure { None, Syntax, Run, Memory };
+struct KAddinLineEnd {
+    bool stopped = false;  // its budget ran out
+    KLineFailure failure = KLineFailure::None;  // else, its error
+    std::string message;  // the error's text, on one line of at most 240 bytes and "..."
+};
 // An add-in's line, run in the add-in environment; registrations made by it
-// bind to the connection (non-zero) that sent it.  With `stopped` given, the
-// caller learns whether the budget stopped the line and reports that itself
-// (nothing is written for it here); without, the stop is written to standard
-// error as "script line ran too long".
-int RunAddinLine(const char* text, intptr_t connection, bool* stopped = nullptr);
+// bind to the connection (non-zero) that sent it.  With `end` given, the
+// caller learns how the line ended and reports it itself (nothing is written
+// for it here); without, a stop is written to standard error as "script
+// line ran too long", and an error as the script's _ERRORMESSAGE does.
+int RunAddinLine(const char* text, intptr_t connection, KAddinLineEnd* end = nullptr);
 // Bytes the UI script state holds now (0 before it exists).
 size_t UiScript_MemoryInUse();
 // A line from a WM_COPYDATA message: an add-in line without a connection.

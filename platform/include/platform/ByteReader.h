@@ -181,9 +181,14 @@ public:
         std::memcpy(&v, &f, 4);
         return u32(v);
     }
+    // Grown, then copied into: g++ 12 at -O2 and above misreads a range
+    // insert at the end of a vector that is still empty as a write past it.
     ByteWriter& bytes(const void* p, size_t n) {
-        const uint8_t* b = static_cast<const uint8_t*>(p);
-        if (n) buf_.insert(buf_.end(), b, b + n);
+        if (n) {
+            const size_t at = buf_.size();
+            buf_.resize(at + n);
+            std::memcpy(buf_.data() + at, p, n);
+        }
         return *this;
     }
     ByteWriter& str(std::string_view s) { return bytes(s.data(), s.size()); }

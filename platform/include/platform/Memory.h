@@ -47,6 +47,12 @@ size_t KeepHeapOnLargePages(size_t reserve);
 // (as under the sanitizers' allocators).
 bool TakeLargeBlocksFromHeap(size_t largest);
 
+// Hands the whole free pages held inside the heap back to the system (they
+// read as zeros when taken again), where the allocator can; the heap's top
+// and its size stay as they are (see KeepHeapOnLargePages).  Its work grows
+// with the free blocks the heap holds: for after a large release of memory.
+void ReturnFreeMemory();
+
 namespace null {
 // The figures the null backend answers (a fixed, ample default until set).
 void SetMemoryStatusForTests(const MemoryStatus& status);

@@ -164,6 +164,13 @@ bool TakeLargeBlocksFromHeap(size_t largest) {
 #endif
 }
 
+void ReturnFreeMemory() {
+#if defined(__GLIBC__) && !defined(VY_OWN_ALLOCATOR)
+    // A pad larger than any top leaves the top (and the break) alone.
+    malloc_trim(SIZE_MAX / 2);
+#endif
+}
+
 bool GetMemoryStatus(MemoryStatus* out) {
     if (!out) return false;
     *out = MemoryStatus{};

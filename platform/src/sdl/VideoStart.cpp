@@ -44,7 +44,8 @@ bool WaylandToFind() {
 }  // namespace
 
 std::string NoDisplayText(const char* display) {
-    if (!display || !*display) return "no X display could be opened (DISPLAY is not set); set DISPLAY to a running X server";
+    if (!display) return "no X display could be opened (DISPLAY is not set); set DISPLAY to a running X server";
+    if (!*display) return "no X display could be opened (DISPLAY is empty); set DISPLAY to a running X server";
     return std::string("no X display \"") + display + "\" could be opened; set DISPLAY to a running X server";
 }
 

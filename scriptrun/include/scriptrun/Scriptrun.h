@@ -116,6 +116,11 @@ int lua4_setstateblocklimit(lua_State* L, size_t bytes);
 int lua4_setstateblockcountlimit(lua_State* L, size_t blocks);
 // The blocks a state opened by lua_open holds now; 0 for another state.
 size_t lua4_stateblockcount(lua_State* L);
+// Whether the host of a state opened by lua_open runs its collector itself,
+// in steps it paces (on: 1): a memory error is then not followed by a full
+// collection, which walks every block the state holds at once.  Off by
+// default.  0 for another state.
+int lua4_sethostcollects(lua_State* L, int on);
 // A bound on the largest block a state opened by lua_open holds now: at
 // least its size and less than twice it (1023 when none reaches 1 KB); 0
 // for another state.  When the state makes a block larger than any it

@@ -202,10 +202,9 @@ void World::OnBuy(const uint8_t* data, size_t size) {
     log_("game: player buys " + Num(given) + " of item " + Num(k->id) + " for " + Num(int64_t(each * given)));
 }
 
-// C2S_SHOP_SELL: {header, u32 item's server id, u16 count}; sold for half the price.
-// C2S_SHOP_SELL: {header, id, u16 count}.  The count is taken from the
-// stack: a part leaves the rest in its cell, the whole stack leaves the bag;
-// the money is half the kind's price a piece sold.
+// C2S_SHOP_SELL: {header, u32 item's server id, u16 count}.  The count is
+// taken from the stack: a part leaves the rest in its cell, the whole stack
+// leaves the bag; the money is half the kind's price a piece sold.
 void World::OnSell(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(9);
