@@ -35,6 +35,9 @@ protected:
         App().UiContext().SetPlayerFolder("account", "hero");
         window = ui->Open<KUiAutoAI>();
         ASSERT_NE(window, nullptr);
+        // As in the world once the server has named the chat channels: the
+        // character's auto-play settings are read, so saves write them.
+        ASSERT_EQ(App().UiContext().LoadAutoPlaySettings(), 1);
     }
     void TearDown() override {
         KUiAutoAI::CloseWindow(true);
