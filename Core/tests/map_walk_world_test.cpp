@@ -9,11 +9,13 @@
 // edge of the sample map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ServerMessages.h"
@@ -142,8 +144,9 @@ protected:
 
     // A left click on the screen point that shows (x, y), or the run there
     // that a window tells the character to make (the shell's move with the
-    // run mode): the run request for that point goes out.
-    void Click(int x, int y, bool told = false) {
+    // run mode): the run request for that point goes out (for a point off
+    // the map, `sent` takes the point asked for instead).
+    void Click(int x, int y, bool told = false, std::pair<int, int>* sent = nullptr) {
         int fx, fy, h;
         g_ScenePlace.GetFocusPosition(&fx, &fy, &h);
         const int sx = kViewW / 2 + (x - fx), sy = kViewH / 2 + (y - fy) / 2;
@@ -162,6 +165,10 @@ protected:
         int32_t tx = 0, ty = 0;
         std::memcpy(&tx, p.data() + p.size() - 8, 4);
         std::memcpy(&ty, p.data() + p.size() - 4, 4);
+        if (sent) {
+            *sent = {tx, ty};
+            return;
+        }
         EXPECT_EQ(tx, x);
         EXPECT_EQ(ty, y);
     }
@@ -365,6 +372,93 @@ TEST_F(WalkTheSampleMap, FromTheStartToEveryEdgeAndBack) {
     ASSERT_NO_FATAL_FAILURE(Leg(0, -1, 3));
     ASSERT_NO_FATAL_FAILURE(Leg(0, 1, 6));
     ASSERT_NO_FATAL_FAILURE(Leg(0, -1, 3));
+}
+
+// The sample map's ground is regions 0..6 on both axes: x 0..3583, y
+// 0..7167 (its settings' rect).  Clicks past each edge walk the character
+// to the edge and no further; every run asked of the server lies on the
+// map; the character stays on the map and drawn.  A run the character is
+// told to make past the edge without a click (a command, as the server or a
+// script gives) stops at the edge as at a wall.
+class WalkTheSampleMapEdges : public WalkTheSampleMap {
+protected:
+    static constexpr int kRight = 7 * kRegionW - 1, kBottom = 7 * kRegionH - 1;
+
+    // On the map, standing at (x, y), and drawn there.
+    void Seen(int x, int y, const std::string& what) {
+        SCOPED_TRACE(what + " at (" + std::to_string(x) + "," + std::to_string(y) + ")");
+        ASSERT_GE(Me().m_nRegion, 0) << "the character left the map";
+        int px, py;
+        Position(&px, &py);
+        EXPECT_EQ(px, x);
+        EXPECT_EQ(py, y);
+        ASSERT_NO_FATAL_FAILURE(WaitForLoader());
+        Tick();
+        Shell()->UpdateView();
+        g_Painted.clear();
+        g_ScenePlace.Paint();
+        bool drawn = false;
+        for (const Painted& p : g_Painted) drawn |= p.index == Me().m_nIndex && std::abs(p.x - x) < 32 && std::abs(p.y - y) < 32;
+        EXPECT_TRUE(drawn) << "the character is not drawn";
+    }
+
+    // Clicks as far as the view reaches towards (dx, dy) until the
+    // character stands at the edge, then once more past it.
+    void ClickPastTheEdge(int dx, int dy) {
+        const std::string way = "towards (" + std::to_string(dx) + "," + std::to_string(dy) + ")";
+        SCOPED_TRACE(way);
+        for (int i = 0; i < 12; ++i) {
+            int x, y;
+            Position(&x, &y);
+            const int cx = x + dx * 390, cy = y + dy * 580;
+            std::pair<int, int> sent;
+            ASSERT_NO_FATAL_FAILURE(Click(cx, cy, i % 2 == 1, &sent));
+            const auto [tx, ty] = sent;
+            EXPECT_TRUE(tx >= 0 && tx <= kRight && ty >= 0 && ty <= kBottom)
+                << "the run to (" << tx << "," << ty << ") asked for a point off the map";
+            // The nearest point of the map to the click.
+            ASSERT_EQ(tx, std::clamp(cx, 0, kRight));
+            ASSERT_EQ(ty, std::clamp(cy, 0, kBottom));
+            ASSERT_TRUE(RunsTo(tx, ty)) << "did not get to the edge: " << Where();
+            ASSERT_NO_FATAL_FAILURE(Seen(tx, ty, "after a click " + way));
+            if (tx == x && ty == y) return;  // at the edge, and the click past it moved nothing
+        }
+        FAIL() << "never got to the edge: " << Where();
+    }
+
+    // A run told past the edge by command, not by a click: the character
+    // keeps to the map at every step, sliding along the edge as along any
+    // wall, and stays drawn.
+    void RunPastTheEdge(int tx, int ty) {
+        SCOPED_TRACE("a run told to (" + std::to_string(tx) + "," + std::to_string(ty) + ")");
+        Me().SendCommand(cmd_run, tx, ty);
+        for (int i = 0; i < 150; ++i) {
+            Tick();
+            ASSERT_GE(Me().m_nRegion, 0) << "the character left the map";
+            int x, y;
+            Position(&x, &y);
+            ASSERT_TRUE(x >= 0 && x <= kRight && y >= 0 && y <= kBottom) << "off the map: " << Where();
+        }
+        int x, y;
+        Position(&x, &y);
+        ASSERT_NO_FATAL_FAILURE(Seen(x, y, "after the told run"));
+    }
+};
+
+TEST_F(WalkTheSampleMapEdges, ClicksAndRunsPastEveryEdgeStopAtIt) {
+    ASSERT_NO_FATAL_FAILURE(Enter(1600, 3200));
+    for (const auto& [dx, dy] : std::vector<std::pair<int, int>>{{1, 0}, {0, 1}, {-1, 0}, {0, -1}}) {
+        ASSERT_NO_FATAL_FAILURE(ClickPastTheEdge(dx, dy));
+        int x, y;
+        Position(&x, &y);
+        ASSERT_NO_FATAL_FAILURE(RunPastTheEdge(x + dx * 400, y + dy * 400));
+        // Back to the middle of the map for the next edge.
+        Me().SendCommand(cmd_run, 1600, 3200);
+        ASSERT_TRUE(RunsTo(1600, 3200, 600)) << "did not get back: " << Where();
+    }
+    // A corner: past the east and south edges at once.
+    ASSERT_NO_FATAL_FAILURE(ClickPastTheEdge(1, 1));
+    ASSERT_NO_FATAL_FAILURE(RunPastTheEdge(kRight + 300, kBottom + 300));
 }
 
 }  // namespace

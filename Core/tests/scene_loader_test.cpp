@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <set>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "map/KObstacle.h"
@@ -285,6 +288,66 @@ TEST_F(SceneLoaderTest, MapsThatCannotBeLoadedAreRefused) {
     EXPECT_EQ(centre->m_State.load(), SLOT_LOADED);
     EXPECT_TRUE(centre->m_Scenery.empty());
     EXPECT_EQ(g_ScenePlace.GetBarrier(5 * 512 + 1, 5 * 1024 + 1), 0);
+}
+
+// The map's ground is the rectangle of regions its settings give (both ends
+// included): past it every point is a wall, and a point is brought to its
+// nearest edge.  A missing or unsound rect bounds nothing but the west and
+// north of 0.
+TEST_F(SceneLoaderTest, TheMapsRectIsItsGround) {
+    WriteTaggedMap("town", 2, 4, 4, 6, 6);
+    constexpr int kOpen = INT32_MAX;
+    struct Case {
+        const char* rect;
+        int left, top, right, bottom;  // in map units, included
+    } const cases[] = {
+        {"rect=4,4,6,6", 4 * 512, 4 * 1024, 7 * 512 - 1, 7 * 1024 - 1},
+        {"rect=5,5,5,5", 5 * 512, 5 * 1024, 6 * 512 - 1, 6 * 1024 - 1},
+        {"", 0, 0, kOpen, kOpen},
+        {"rect=4,4", 0, 0, kOpen, kOpen},
+        {"rect=6,4,4,6", 0, 0, kOpen, kOpen},
+        {"rect=-1,0,6,6", 0, 0, kOpen, kOpen},
+        {"rect=0,0,40000,6", 0, 0, kOpen, kOpen},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rect);
+        Folder().Write("\\maps\\town.wor", std::string("[MAIN]\n") + c.rect + "\n");
+        ASSERT_TRUE(g_ScenePlace.LoadScene(1));
+        g_ScenePlace.SetFocusRegion(5, 5);
+        WaitIdle();
+        const int midX = 5 * 512 + 100, midY = 5 * 1024 + 100;
+        for (const auto& [x, y] : std::vector<std::pair<int, int>>{
+                 {c.left, midY}, {c.right, midY}, {midX, c.top}, {midX, c.bottom}, {midX, midY}}) {
+            EXPECT_TRUE(g_ScenePlace.OnMap(x, y)) << x << "," << y;
+            int cx = x, cy = y;
+            EXPECT_FALSE(g_ScenePlace.ClampToMap(&cx, &cy));
+            EXPECT_EQ(cx, x);
+            EXPECT_EQ(cy, y);
+        }
+        std::vector<std::pair<int, int>> past{{c.left - 1, midY}, {midX, c.top - 1}};
+        if (c.right != kOpen) past.insert(past.end(), {{c.right + 1, midY}, {midX, c.bottom + 1}});
+        for (const auto& [x, y] : past) {
+            EXPECT_FALSE(g_ScenePlace.OnMap(x, y)) << x << "," << y;
+            EXPECT_EQ(g_ScenePlace.GetBarrier(x, y), 1) << x << "," << y;
+            EXPECT_EQ(g_ScenePlace.GetBarrierFine(x, y, 0, 0), 1) << x << "," << y;
+            int cx = x, cy = y;
+            EXPECT_TRUE(g_ScenePlace.ClampToMap(&cx, &cy));
+            EXPECT_EQ(cx, std::clamp(x, c.left, c.right));
+            EXPECT_EQ(cy, std::clamp(y, c.top, c.bottom));
+        }
+        // Inside, the regions' own barriers answer.
+        EXPECT_EQ(g_ScenePlace.GetBarrier(midX, midY), 0);
+        // A point past two edges goes to the corner.
+        if (c.right != kOpen) {
+            int cx = c.right + 500, cy = -20;
+            EXPECT_TRUE(g_ScenePlace.ClampToMap(&cx, &cy));
+            EXPECT_EQ(cx, c.right);
+            EXPECT_EQ(cy, c.top);
+        }
+    }
+    // Leaving the map forgets its rect.
+    g_ScenePlace.ClearAll();
+    EXPECT_TRUE(g_ScenePlace.OnMap(100000, 100000));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@ namespace map {
 
 constexpr int kBarrierNone = 0;
 constexpr int kBarrierOutsideLoaded = 255;  // the point is not in the loaded map
+constexpr int kBarrierOffMap = 1;           // the point is off the map's ground: a wall
 
 constexpr int ObstacleKind(uint32_t word) { return static_cast<int>(word & 15u); }
 constexpr int ObstacleShape(uint32_t word) { return static_cast<int>((word >> 4) & 15u); }

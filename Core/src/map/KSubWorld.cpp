@@ -297,15 +297,32 @@ bool KSubWorld::StepPlace(int* slot, int* cx, int* cy, int* fx, int* fy, int dx,
     return true;
 }
 
+// A step that leaves the loaded regions: off the map's ground (west of 0,
+// north of 0, or past the map's edge) it is blocked as any wall is, so that
+// a character at the edge stops there; elsewhere the region is only not
+// loaded yet.
+int KSubWorld::BarrierBeyondLoaded(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const {
+    const KRegion* r = Region(slot);
+    if (!r || !r->IsLoaded() || m_nCellWidth <= 0 || m_nCellHeight <= 0) return map::kBarrierOutsideLoaded;
+    const int64_t fineX = (int64_t{r->m_nOriginX} + int64_t{cx} * m_nCellWidth) * 1024 + fx + dx;
+    const int64_t fineY = (int64_t{r->m_nOriginY} + int64_t{cy} * m_nCellHeight) * 1024 + fy + dy;
+    // Floor division: a point just west of 0 is at -1, not 0.
+    const int64_t x = fineX >= 0 ? fineX / 1024 : -((-fineX + 1023) / 1024);
+    const int64_t y = fineY >= 0 ? fineY / 1024 : -((-fineY + 1023) / 1024);
+    if (x < INT32_MIN || x > INT32_MAX || y < INT32_MIN || y > INT32_MAX) return map::kBarrierOutsideLoaded;
+    return g_Modules.scene->OnMap(static_cast<int>(x), static_cast<int>(y)) ? map::kBarrierOutsideLoaded
+                                                                             : map::kBarrierOffMap;
+}
+
 int KSubWorld::TestBarrierMove(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const {
-    if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return map::kBarrierOutsideLoaded;
+    if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return BarrierBeyondLoaded(slot, cx, cy, fx, fy, dx, dy);
     int x, y;
     RegionToMap(slot, cx, cy, fx, fy, &x, &y);
     return g_Modules.scene->GetBarrier(x, y);
 }
 
 int KSubWorld::TestBarrierMoveFine(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const {
-    if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return map::kBarrierOutsideLoaded;
+    if (!StepPlace(&slot, &cx, &cy, &fx, &fy, dx, dy)) return BarrierBeyondLoaded(slot, cx, cy, fx, fy, dx, dy);
     int x, y;
     RegionToMap(slot, cx, cy, fx, fy, &x, &y);
     return g_Modules.scene->GetBarrierFine(x, y, fx & 1023, fy & 1023);

@@ -77,6 +77,7 @@ private:
     // Where a step leads: the slot, cell and offsets after carrying; false
     // when a needed neighbour is not loaded.
     bool StepPlace(int* slot, int* cx, int* cy, int* fx, int* fy, int dx, int dy) const;
+    int BarrierBeyondLoaded(int slot, int cx, int cy, int fx, int fy, int dx, int dy) const;
     int ChooseSlotFor(int rx, int ry, int focusSlot, const int* taken) const;
 
     std::unique_ptr<KRegion[]> m_Region;

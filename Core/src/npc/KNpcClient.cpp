@@ -3,6 +3,7 @@
 #include "npc/KNpc.h"
 #include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IPlayerModule.h"
+#include "core/modules/ISceneModule.h"
 #include "core/modules/ISkillModule.h"
 #include "npc/KNpcLink.h"
 #include "protocol/ClientPacket.h"
@@ -12,6 +13,9 @@ void KNpc::MoveTo(int x, int y, int mode) {
     IPlayerModule& player = *g_Modules.player;
     if (player.InActionDelay(*this)) return;
     if (m_uSpecialMask & (1u << 3)) return;
+    // A point off the map's ground (a click past its edge) is never asked
+    // for: the character goes to the nearest point of the map instead.
+    g_Modules.scene->ClampToMap(&x, &y);
     ClearWayPoints();
     const bool runFlag = player.IsRunMode(*this);
     const bool walk = mode == 1 || (mode == 0 && !runFlag);

@@ -58,6 +58,8 @@ public:
     int GetBarrierFine(int x, int y, int fineX, int fineY) override {
         return g_ScenePlace.GetBarrierFine(x, y, fineX, fineY);
     }
+    bool OnMap(int x, int y) override { return g_ScenePlace.OnMap(x, y); }
+    bool ClampToMap(int* x, int* y) override { return g_ScenePlace.ClampToMap(x, y); }
     void SetTimeOfDay(uint32_t frame) override { g_ScenePlace.SetTimeOfDay(frame); }
     bool StartLoader() override { return g_ScenePlace.StartLoader(); }
     void Terminate() override { g_ScenePlace.Terminate(); }

@@ -2,6 +2,7 @@
 // barrier lookups, and the drawing-tree object operations.
 #include "scene/KScenePlaceC.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -220,6 +221,31 @@ bool KScenePlaceC::LinkLoadedRegion(int slot, uint64_t ticket, uint64_t serial) 
 
 // ---- map change ----
 
+namespace {
+
+// The map's ground from its settings' `rect` in regions (both ends
+// included); without a sound one, everything east and south of (0, 0).
+void ReadMapBounds(IIniFile* settings, int bounds[4]) {
+    bounds[0] = bounds[1] = 0;
+    bounds[2] = bounds[3] = INT32_MAX;
+    int rect[4] = {};
+    if (!settings || settings->GetMultiInteger("MAIN", "rect", rect, 4) != 4) return;
+    // Region numbers are 16-bit in a packed region id.
+    const bool sound = rect[0] >= 0 && rect[1] >= 0 && rect[0] <= rect[2] && rect[1] <= rect[3] &&
+                       rect[2] < 0x7FFF && rect[3] < 0x7FFF;
+    if (!sound) {
+        g_DebugLog("scene: the map's rect %d,%d,%d,%d is not a rectangle of regions", rect[0], rect[1], rect[2],
+                   rect[3]);
+        return;
+    }
+    bounds[0] = rect[0] * map::kRegionWidth;
+    bounds[1] = rect[1] * map::kRegionHeight;
+    bounds[2] = (rect[2] + 1) * map::kRegionWidth - 1;
+    bounds[3] = (rect[3] + 1) * map::kRegionHeight - 1;
+}
+
+}  // namespace
+
 bool KScenePlaceC::LoadScene(int mapId) {
     if (!m_bStarted) return false;
     ClearAll();
@@ -255,6 +281,7 @@ bool KScenePlaceC::LoadScene(int mapId) {
     }
     m_MiniMap.LoadMap(Shell(), settings.Get(), path);
     m_bMapSettingsRead = true;
+    ReadMapBounds(settings.Get(), m_MapBounds);
     {
         std::lock_guard<std::mutex> q(m_QueueLock);
         std::memcpy(m_szMapPath, path, sizeof path);
@@ -301,6 +328,7 @@ int KScenePlaceC::ClearAll() {
         m_Weather.Clear();
         m_MiniMap.FreePicture();
         m_bMapSettingsRead = false;
+        ReadMapBounds(nullptr, m_MapBounds);
         for (auto*& g : m_Grid) g = nullptr;
         std::lock_guard<std::mutex> q(m_QueueLock);
         for (auto& slot : m_Slots) slot.Release();
@@ -512,13 +540,30 @@ KScenePlaceRegionC* KScenePlaceC::GridRegionAt(int x, int y) {
     return r && r->m_nRegionX == rx && r->m_nRegionY == ry ? r : nullptr;
 }
 
+bool KScenePlaceC::OnMap(int x, int y) const {
+    return x >= m_MapBounds[0] && y >= m_MapBounds[1] && x <= m_MapBounds[2] && y <= m_MapBounds[3];
+}
+
+bool KScenePlaceC::ClampToMap(int* x, int* y) const {
+    const int cx = std::clamp(*x, m_MapBounds[0], m_MapBounds[2]);
+    const int cy = std::clamp(*y, m_MapBounds[1], m_MapBounds[3]);
+    const bool off = cx != *x || cy != *y;
+    *x = cx;
+    *y = cy;
+    return off;
+}
+
+// Off the map's ground every point is blocked, whatever the loaded region
+// next to the edge holds.
 int KScenePlaceC::GetBarrier(int x, int y) {
+    if (!OnMap(x, y)) return 1;
     std::lock_guard<std::recursive_mutex> s(m_SceneLock);
     KScenePlaceRegionC* r = GridRegionAt(x, y);
     return r ? r->GetBarrier(x, y) : 1;
 }
 
 int KScenePlaceC::GetBarrierFine(int x, int y, int fineX, int fineY) {
+    if (!OnMap(x, y)) return 1;
     std::lock_guard<std::recursive_mutex> s(m_SceneLock);
     KScenePlaceRegionC* r = GridRegionAt(x, y);
     return r ? r->GetBarrierFine(x, y, fineX, fineY) : 1;

@@ -104,6 +104,14 @@ public:
     int GetBarrierFine(int x, int y, int fineX, int fineY);
     int SetObjectBarrier(int x, int y, int kind);
     int ClearObjectBarrier(int x, int y);
+    // The map's ground, in map units, from the `rect` of its settings file
+    // (left, top, right, bottom regions, both ends included); a map whose
+    // settings give none reaches as far east and south as its points go.
+    // Nothing lies west of 0 or north of 0.
+    bool OnMap(int x, int y) const;
+    // Brings a point onto the map, each axis to its nearest edge; true when
+    // it was off the map.
+    bool ClampToMap(int* x, int* y) const;
 
     // ---- drawing tree ----
     KSceneNode* AddObject(int type, int index, int x, int y, void* object, uint32_t passMask);
@@ -211,6 +219,8 @@ private:
     KSceneLighting m_Lighting;
     KSceneMiniMap m_MiniMap;
     bool m_bMapSettingsRead = false;
+    // The map's ground in map units: left, top, right, bottom (included).
+    int m_MapBounds[4] = {0, 0, INT32_MAX, INT32_MAX};
 
     // Painting.
     uint32_t m_uPaintClock = 0;

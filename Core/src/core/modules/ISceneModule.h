@@ -57,6 +57,10 @@ public:
     // cell in 1/1024 units; 1 where the scene holds no region.
     virtual int GetBarrier(int /*x*/, int /*y*/) { return 1; }
     virtual int GetBarrierFine(int /*x*/, int /*y*/, int /*fineX*/, int /*fineY*/) { return 1; }
+    // Whether a map point lies on the map's ground; bringing a point onto it,
+    // each axis to its nearest edge (true when it was off).
+    virtual bool OnMap(int /*x*/, int /*y*/) { return true; }
+    virtual bool ClampToMap(int* /*x*/, int* /*y*/) { return false; }
     // The sub-world frame counter, which the scene's lights follow.
     virtual void SetTimeOfDay(uint32_t /*frame*/) {}
 
