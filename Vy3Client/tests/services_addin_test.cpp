@@ -366,7 +366,7 @@ protected:
         const int64_t before = g_FakeUs;
         server_.Poll();
         const int64_t took = g_FakeUs - before;
-        UiScript_BeginFrame();
+        server_.BeginFrame();
         return took;
     }
     bool Created(const std::string& name) const {
@@ -594,6 +594,47 @@ TEST_F(AddinFrames, ALineThatDropsWhatAFullStateKeepsFindsRoom) {
     EXPECT_TRUE(Created("dropped"));
     for (int frame = 0; frame < 100 && UiScript_CollectionOwed(); ++frame) UiScript_BeginFrame();
     EXPECT_LT(UiScript_MemoryInUse(), size_t(1) << 20);
+}
+
+// A state kept full to its count of blocks (closures kept in a global):
+// each line after it finds no room and leaves it full, so each waits for a
+// collection cycle (some 2.5 frames' time here).  They run as soon as the
+// cycle is done, on what it left of the frame's budget, and the next cycle
+// starts at once: no frame ends with its budget unspent while lines wait.
+// Each frame's script time stays within its budget (the frame's time, and
+// one line's own that started within it).
+TEST_F(AddinFrames, LinesWaitingOnAFullStateRunAsSoonAsItsCycleEnds) {
+    // Filled by lines limited by the state's count alone.
+    UiScript_SetClock(&StoppedClock);
+    AddinClient a(server_.GetPath());
+    ASSERT_TRUE(a.Connected());
+    const std::string keep =
+        Z("K=K or {} local t={} K[#K+1]=t for i=1,1e9 do local x=i t[i]=function() return x end end");
+    std::string fill;
+    for (int i = 0; i < 10; ++i) fill += keep;
+    a.SendRaw(fill);
+    for (int frame = 0; frame < 200 && server_.GetFailedLineCount() == 0; ++frame) Frame();
+    ASSERT_GT(server_.GetFailedLineCount(), 0);
+    const int failed = server_.GetFailedLineCount();
+    UiScript_SetClock(&FakeClock);
+    constexpr int kLines = 60;
+    std::string lines;
+    for (int i = 0; i < kLines; ++i) lines += keep;
+    a.SendRaw(lines + Z("K=nil CreateAddinUnit(\"last\")"));
+    int frames = 0;
+    int64_t begun = 0;  // the script time of the frame's start (its collection, lines run after it)
+    for (; frames < 400 && !Created("last"); ++frames) {
+        const int64_t polled = g_FakeUs;
+        server_.Poll();
+        EXPECT_LE(begun + g_FakeUs - polled, 8000 + 8000 + 500) << frames;
+        const int64_t before = g_FakeUs;
+        server_.BeginFrame();
+        begun = g_FakeUs - before;
+        if (!Created("last")) EXPECT_FALSE(UiScript_FrameHasRoom()) << frames;
+    }
+    EXPECT_TRUE(Created("last"));
+    EXPECT_GE(server_.GetFailedLineCount(), failed + kLines);
+    EXPECT_LE(frames, kLines * 3);
 }
 
 TEST_F(AddinFrames, AFloodFromOneAddinDelaysAnotherByOneLineAtMost) {

@@ -135,7 +135,8 @@ bool KAddinServer::Read(Connection& connection) {
 }
 
 // Runs waiting lines, one per connection in turn, until the poll's count or
-// the frame's script budget is spent.
+// the frame's script budget is spent.  While they wait for a collection, it
+// runs first on what is left of the frame's budget.
 void KAddinServer::RunLines() {
     int left = ADDIN_LINES_PER_POLL;
     bool ranAny = true;
@@ -149,9 +150,13 @@ void KAddinServer::RunLines() {
         for (auto it = m_Connections.begin(); it != m_Connections.end() && it->first <= m_nLastFirst; ++it)
             ids.push_back(it->first);
         for (const intptr_t id : ids) {
-            if (left == 0 || !UiScript_FrameHasRoom()) return;
+            if (left == 0) return;
             const auto it = m_Connections.find(id);  // a line may close one
             if (it == m_Connections.end()) continue;
+            if (!UiScript_FrameHasRoom()) {
+                if (it->second.in.find_first_of(std::string_view("\0\n", 2)) == std::string::npos) continue;
+                if (!UiScript_CollectForWaitingLines()) return;
+            }
             std::vector<std::string> lines;
             if (!TakeAddinLines(it->second.in, 1, &lines)) {
                 Close(id);
@@ -260,6 +265,10 @@ void KAddinServer::Poll() {
         const bool waiting = connection.in.find_first_of(std::string_view("\0\n", 2)) != std::string::npos;
         if ((connection.ended && !waiting) || !Flush(connection)) Close(id);
     }
+}
+
+void KAddinServer::BeginFrame() {
+    if (UiScript_BeginFrame() && m_Listener.IsOpen()) RunLines();
 }
 
 int KAddinServer::Send(intptr_t connection, const char* line) {

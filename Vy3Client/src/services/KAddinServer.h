@@ -57,6 +57,10 @@ public:
     // ADDIN_ACCEPT_INTERVAL_MS), reads and runs waiting lines, writes queued
     // events.
     void Poll();
+    // Begins the scripts' frame (UiScript_BeginFrame, at each paint): lines
+    // that waited for its collection run at once on what it left of the
+    // frame's script budget.
+    void BeginFrame();
     // Queues one event line for a connection: 1 when taken, 0 otherwise.
     int Send(intptr_t connection, const char* line);
     const std::string& GetPath() const { return m_Path; }

@@ -40,7 +40,7 @@ void KGameUiHooks::UiPulse() {
 void KGameUiHooks::UiPaint(int frame) {
     ::UiPaint(frame);
     // The script work until the next paint draws on a new frame's budget.
-    UiScript_BeginFrame();
+    AddinServer().BeginFrame();
 }
 void KGameUiHooks::UiProcessInput(UINT message, WPARAM wParam, LPARAM lParam) {
     ::UiProcessInput(message, wParam, lParam);

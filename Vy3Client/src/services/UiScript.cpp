@@ -252,7 +252,7 @@ void ResetBudget(KLineKind kind) {
     }
 }
 
-int64_t CollectSteps(int64_t us);
+int64_t CollectSteps(int64_t us, bool untilLinesGo = false);
 
 bool IsFull(size_t blocks, size_t bytes) { return blocks > kCollectAtBlocks || bytes > kCollectAtMemory; }
 
@@ -415,9 +415,10 @@ int RunInEnv(const char* text, size_t length, KEnvKind env, KLineKind kind, int*
     return ran == 0 ? 1 : 0;
 }
 
-// Runs the owed collection in the runtime's own steps until a cycle ends or
-// about `us` has gone.  Gives the time taken.
-int64_t CollectSteps(int64_t us) {
+// Runs the owed collection in the runtime's own steps until the cycles owed
+// end (or, `untilLinesGo`, the one add-in lines wait for) or about `us` has
+// gone.  Gives the time taken.
+int64_t CollectSteps(int64_t us, bool untilLinesGo) {
     if (g_State.cyclesOwed == 0 || !g_State.script || g_State.open != 0) return 0;
     lua_State* L = g_State.script->GetLuaState();
     const int64_t start = NowUs();
@@ -431,7 +432,7 @@ int64_t CollectSteps(int64_t us) {
                 g_State.keptBlocks = lua4_stateblockcount(L);
                 g_State.keptBytes = UiScript_MemoryInUse();
                 g_State.keptFull = IsFull(g_State.keptBlocks, g_State.keptBytes);
-                if (--g_State.cyclesOwed == 0) break;
+                if (--g_State.cyclesOwed == 0 || untilLinesGo) break;
             }
             if (step % kCollectStepsPerClockRead == 0 && (now = NowUs()) - start >= us) return now - start;
         }
@@ -476,12 +477,20 @@ void UiScript_Exit() {
     g_State = KUiScriptState{};
 }
 
-void UiScript_BeginFrame() {
+bool UiScript_BeginFrame() {
     g_State.frames = true;
     g_State.frameWork = 0;
     // While add-in lines wait for it, the collection takes the time they
-    // would have had.
-    g_State.frameUs = CollectSteps(g_State.linesWait ? kFrameTimeUs : kCollectStepUs);
+    // would have had, until the cycle they wait for ends: the rest is theirs.
+    const bool waited = g_State.linesWait;
+    g_State.frameUs = waited ? CollectSteps(kFrameTimeUs, true) : CollectSteps(kCollectStepUs);
+    return waited;
+}
+
+bool UiScript_CollectForWaitingLines() {
+    if (g_State.linesWait && g_State.frames && g_State.frameUs < kFrameTimeUs)
+        g_State.frameUs += CollectSteps(kFrameTimeUs - g_State.frameUs, true);
+    return UiScript_FrameHasRoom();
 }
 
 bool UiScript_FrameHasRoom() {

@@ -53,10 +53,15 @@ void UiScript_Exit();
 // A script file (Shortcut_LoadScript) and the saved lines replayed at login
 // keep their own budget.
 // A frame begins with a step of the owed collection (UiScript_BeginFrame):
-// its time is the first the frame's budget pays.
-void UiScript_BeginFrame();
+// its time is the first the frame's budget pays.  Gives whether add-in lines
+// waited for the collection (they may go on once it is done).
+bool UiScript_BeginFrame();
 // False also while add-in lines wait for a collection.
 bool UiScript_FrameHasRoom();
+// While add-in lines wait for a collection, runs it on what is left of the
+// frame's script time, up to the end of the cycle they wait for: gives
+// whether they may go on (UiScript_FrameHasRoom).
+bool UiScript_CollectForWaitingLines();
 // Whether the state still owes the collector a cycle since the last line.
 bool UiScript_CollectionOwed();
 // The clock lines are timed with, in microseconds; null: the steady clock.
