@@ -55,8 +55,9 @@ BusGreeting GreetNow(const std::string& address) {
 BusGreeting GreetSessionBus(const std::string& address, std::chrono::milliseconds budget) {
     const auto end = std::chrono::steady_clock::now() + budget;
     // The library's locks are set up here, on the caller's thread, before the
-    // greeting's thread uses it.
-    if (!dbus_threads_init_default()) return BusGreeting::Silent;
+    // greeting's thread uses it.  Without them (no memory) no greeting is
+    // made.
+    if (!dbus_threads_init_default()) return BusGreeting::Unreachable;
     // Greetings that never got an answer still hold every place.
     if (g_waiting.fetch_add(1) >= kMaxWaiting) {
         g_waiting.fetch_sub(1);

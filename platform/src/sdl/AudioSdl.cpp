@@ -46,8 +46,8 @@
 #include <vector>
 
 #include "../AudioMixer.h"
-#include "sdl/AudioSdl.h"
 #include "platform/Backend.h"
+#include "sdl/AudioSdl.h"
 
 namespace plat {
 namespace null {
@@ -303,14 +303,14 @@ void Tick() {
 
 std::atomic<bool> g_failThreadStarts{false};
 
-// Starts the keeper and the clock, each once (the link's lock held); false
-// while either could not be started.  Without them the mixer is never heard
-// and never moves.
 void StartThread(void (*run)()) {
     if (g_failThreadStarts) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
     std::thread(run).detach();
 }
 
+// Starts the keeper and the clock, each once (the link's lock held); false
+// while either could not be started.  Without them the mixer is never heard
+// and never moves.
 bool StartThreads(Link& k) {
     try {
         if (!k.keeping) {
