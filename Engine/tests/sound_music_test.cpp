@@ -273,6 +273,57 @@ TEST_F(Music, ATrackIsHeardWholeThenStopsOrComesAgain) {
     }
 }
 
+// The ring's stop at the end of a track that does not loop is set when the
+// refill writes that end, a half before it is heard.  A Play that loops,
+// made meanwhile, and a Stop drop it: the ring plays on past the end.
+TEST_F(Music, APlayThatLoopsOrAStopDropsTheStopAtTheEnd) {
+    const uint32_t length = kHalf + kHalf / 2;
+    std::vector<int16_t> track(length);
+    for (uint32_t i = 0; i < length; ++i) track[i] = static_cast<int16_t>(i % 30000 + 1);
+    WriteMusic("t.wav", track);
+    const uint32_t lead = 2 * kHalf;  // the silence Open wrote
+    struct Case {
+        const char* name;
+        bool stop;  // Stop before the Play
+        int loop;   // the Play's
+        // Where the track is heard again after its end (from the ring's
+        // start), and whether it is still playing one frame after that.
+        uint32_t again;
+    };
+    const Case cases[] = {
+        // After the end: silence to the end of that half, then the track.
+        {"a Play that loops", false, 1, lead + 2 * kHalf},
+        {"a Stop, then a Play that loops", true, 1, lead + 2 * kHalf},
+        // The half after the end is silence, then the track from its start.
+        {"a Stop, then a Play", true, 0, lead + 3 * kHalf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KWavMusic m;
+        ASSERT_EQ(m.Open("\\t.wav"), 1);
+        Ring ring(m, kHalf);
+        m.Play(0);
+        // Into the track's first half: its end is written, and its stop set.
+        ring.PlayFor(lead + kHalf / 4);
+        ASSERT_EQ(m.IsPlaying(), 1);
+        if (c.stop) m.Stop();
+        m.Play(c.loop);
+        ring.PlayFor(length - kHalf / 4 + 1);
+        EXPECT_EQ(m.IsPlaying(), 1) << "stopped at the end";
+        ring.PlayFor(c.again + length - ring.heard.size() - 1);
+        ASSERT_EQ(ring.heard.size(), c.again + length - 1);
+        EXPECT_TRUE(std::equal(track.begin(), track.end(), ring.heard.begin() + lead)) << "the track whole";
+        EXPECT_TRUE(std::all_of(ring.heard.begin() + lead + length, ring.heard.begin() + c.again,
+                                [](int16_t v) { return v == 0; }))
+            << "silence after the end";
+        EXPECT_TRUE(std::equal(track.begin(), track.end() - 1, ring.heard.begin() + c.again)) << "the track again";
+        EXPECT_EQ(m.IsPlaying(), 1);
+        ring.PlayFor(1);
+        EXPECT_EQ(m.IsPlaying(), c.loop) << "a track that does not loop stops at its end the next time";
+        m.Close();
+    }
+}
+
 TEST_F(Music, ALongTrackPlaysInOrderAndAtItsVolume) {
     // Four halves of a ramp that changes every sample.
     std::vector<int16_t> ramp(4 * kHalf);

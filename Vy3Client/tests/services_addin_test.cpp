@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,29 @@ public:
                 if (n <= 0) break;
                 got.append(buffer, static_cast<size_t>(n));
             }
+        }
+        return got;
+    }
+    // What arrived until the server closed the connection (the server is
+    // polled meanwhile), and whether the close was a clean end of the
+    // stream rather than a reset.
+    std::string ReceiveToEnd(KAddinServer& server, bool* clean, int waitMs = 5000) {
+        std::string got;
+        *clean = false;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        while (std::chrono::steady_clock::now() < end) {
+            server.Poll();
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 10) <= 0) continue;
+            char buffer[65536];
+            const ssize_t n = ::recv(fd_, buffer, sizeof(buffer), MSG_DONTWAIT);
+            if (n > 0) {
+                got.append(buffer, static_cast<size_t>(n));
+                continue;
+            }
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            *clean = n == 0;
+            break;
         }
         return got;
     }
@@ -265,8 +289,67 @@ TEST_F(AddinTest, FailedLinesAreToldOncePerKindAndConnectionWithTheirCount) {
     EXPECT_EQ(count(text, "aaa..."), 1u) << text;
 }
 
+// An add-in that connects again and again, each time with a failing line,
+// had each connection's failure told: lines on standard error without end.
+// They are told ADDIN_TOLD_MAX times in a run, then once that no more follow.
+TEST_F(AddinTest, LinesAboutFailedLinesAreCappedInARun) {
+    const auto count = [](const std::string& text, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string capLine = "add-in lines: " + std::to_string(ADDIN_TOLD_MAX) +
+                                " lines about stopped and failed lines were told in this run, the most; no more "
+                                "are told\n";
+    // Connections of one failing line each, a few at a time (the socket's
+    // queue of connections not yet taken is short).
+    int made = 0;
+    const auto fail = [&](int connections) {
+        while (connections > 0) {
+            const int batch = std::min(connections, 4);
+            {
+                std::vector<std::unique_ptr<AddinClient>> clients;
+                for (int i = 0; i < batch; ++i) {
+                    clients.push_back(std::make_unique<AddinClient>(server_.GetPath()));
+                    ASSERT_TRUE(clients.back()->Connected());
+                    clients.back()->SendLine("local s s()");
+                }
+            }
+            made += batch;
+            connections -= batch;
+            PollUntil([&] { return server_.GetFailedLineCount() == made && server_.GetConnectionCount() == 0; });
+            ASSERT_EQ(server_.GetFailedLineCount(), made);
+        }
+    };
+    testing::internal::CaptureStderr();
+    fail(ADDIN_TOLD_MAX);
+    std::string text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count(text, "script line failed with a run-time error"), static_cast<size_t>(ADDIN_TOLD_MAX)) << text;
+    EXPECT_EQ(count(text, "\n"), static_cast<size_t>(ADDIN_TOLD_MAX)) << text;
+    // One past the most: the line that says so, and nothing after it.
+    testing::internal::CaptureStderr();
+    fail(1);
+    text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, capLine);
+    testing::internal::CaptureStderr();
+    fail(6);
+    // A connection of several failing lines: no count when it closes either.
+    {
+        AddinClient a(server_.GetPath());
+        ASSERT_TRUE(a.Connected());
+        a.SendRaw(Z("local s s()") + Z("local s s()"));
+    }
+    made += 2;
+    PollUntil([&] { return server_.GetFailedLineCount() == made && server_.GetConnectionCount() == 0; });
+    EXPECT_EQ(server_.GetFailedLineCount(), made);
+    text = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(text, "");
+}
+
 // A connection past the most the game takes was closed without a word: it is
-// told why in one line, and standard error once, however many come.
+// told why in one line, and standard error once, however many come.  One
+// that wrote its line before the game looked was reset, its bytes unread,
+// and could lose the line: what it sent is read before it is closed.
 TEST_F(AddinTest, AConnectionPastTheMostIsToldWhyBeforeItIsClosed) {
     std::vector<std::unique_ptr<AddinClient>> open;
     // A few at a time: the socket's queue of connections not yet taken is
@@ -278,13 +361,26 @@ TEST_F(AddinTest, AConnectionPastTheMostIsToldWhyBeforeItIsClosed) {
     }
     ASSERT_EQ(server_.GetConnectionCount(), ADDIN_CONNECTIONS_MAX);
     testing::internal::CaptureStderr();
-    for (int i = 0; i < 2; ++i) {
+    const struct {
+        const char* name;
+        std::string sends;  // before it reads
+    } pasts[] = {
+        {"reads at once", ""},
+        {"wrote its line first", Z("RegisterEvent(\"late\", 1)")},
+        {"wrote more than the game reads at once", std::string(3 * ADDIN_LINE_MAX, 'x')},
+    };
+    for (const auto& c : pasts) {
+        SCOPED_TRACE(c.name);
         AddinClient past(server_.GetPath());
         ASSERT_TRUE(past.Connected());
+        if (!c.sends.empty()) past.SendRaw(c.sends);
         // Everything it gets until the game closes it.
-        EXPECT_EQ(past.Receive(server_, 5000), Z(ADDIN_REFUSED_LINE)) << i;
+        bool clean = false;
+        EXPECT_EQ(past.ReceiveToEnd(server_, &clean), Z(ADDIN_REFUSED_LINE));
+        EXPECT_TRUE(clean) << "reset";
         EXPECT_EQ(server_.GetConnectionCount(), ADDIN_CONNECTIONS_MAX);
     }
+    EXPECT_EQ(App().UiContext().GetEventConnection("late"), 0);
     const std::string text = testing::internal::GetCapturedStderr();
     EXPECT_EQ(text, "add-in connection refused: 16 are open, the most the game takes (told once)\n");
     // One that goes makes room for the next.

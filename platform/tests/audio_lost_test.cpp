@@ -1,9 +1,9 @@
 // A sound device that goes away (its sound server ended) and comes back:
-// the game says so once, plays on unheard, and once the device is there
-// again its sounds are heard where they are, at the volumes they have now.
-// The device is SDL's disk driver writing into a pipe this test reads: the
-// test ends the device by closing its end, and brings it back by opening
-// it again.
+// the game says so once each time it went, plays on unheard, and once the
+// device is there again its sounds are heard where they are, at the
+// volumes they have now.  The device is SDL's disk driver writing into a
+// pipe this test reads: the test ends the device by closing its end, and
+// brings it back by opening it again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,7 +84,12 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     for (size_t i = before; i < frames.size(); ++i)
         ASSERT_NE(frames[i].left, rainBefore) << "the rain at its old volume after the return, frame " << i;
 
-    // One line, beside the disk driver's own notes on each opening.
+    // Heard again, a later loss is told again.
+    ear.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
+
+    // A line for each loss, beside the disk driver's own notes on each
+    // opening.
     std::string said;
     const std::string err = testing::internal::GetCapturedStderr();
     for (size_t at = 0, end; at < err.size(); at = end + 1) {
@@ -93,9 +98,9 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
         const std::string line = err.substr(at, end - at);
         if (line.rfind("CRITICAL: ", 0) != 0) said += line + "\n";
     }
-    EXPECT_EQ(said,
-              "Sound lost: the sound device went away; the game plays on silently and opens it again when it "
-              "can.\n");
+    const std::string lostLine =
+        "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n";
+    EXPECT_EQ(said, lostLine + lostLine);
     track.reset();
     rain.reset();
     dev.reset();

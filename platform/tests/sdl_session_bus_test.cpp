@@ -47,9 +47,12 @@ TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
     EXPECT_LT(took, std::chrono::seconds(1));
     // SDL has no bus; standard error says so, once.
     EXPECT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), address);
+    // The next window's start takes the first one's answer: the bus was
+    // greeted once, and the start did not wait for it again.
     window.reset();
     window = plat::Window::Create(o);
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(silent.Take(), 1u) << "connections to the bus";
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("session bus (" + address + ") did not answer"), std::string::npos) << said;
     EXPECT_EQ(said.find("did not answer"), said.rfind("did not answer")) << said;

@@ -27,7 +27,9 @@ public:
     // Starts (or resumes) the ring; a stream that does not loop stops once
     // the last sample of its data has played (it is then rewound: the next
     // refill reads from the beginning), a looping one starts again from the
-    // beginning after silence to the end of that half.
+    // beginning after silence to the end of that half.  A Play that loops
+    // made after the end was written, and any Stop, drop the stop at the
+    // end: the ring plays on past it when it is started again.
     virtual void Play(int loop);
     virtual void Stop();
     virtual void Rewind() {}
@@ -79,9 +81,14 @@ private:
     bool m_bEventsMade = false;
     bool m_bEvent[3] = {false, false, false};
     uint32_t m_nRefills = 0;
-    // The refill thread's: the last refill wrote the end of a track that
-    // does not loop.
+    void DropEndStop();
+
+    // Between the refill thread and Play and Stop, with the loop flag's
+    // change: the last refill wrote the end of a track that does not loop,
+    // and the ring's stop at that end is set.
+    std::mutex m_EndLock;
     bool m_bEndWritten = false;
+    bool m_bEndStop = false;
 };
 
 // Music from a WAVE file (PCM or stereo IMA-ADPCM).

@@ -42,7 +42,11 @@ int KMusic::Init() {
         std::lock_guard<std::mutex> g(m_EventLock);
         m_nRefills = 0;
     }
-    m_bEndWritten = false;
+    {
+        std::lock_guard<std::mutex> g(m_EndLock);
+        m_bEndWritten = false;
+        m_bEndStop = false;
+    }
     m_Thread.Create(&KMusic::ThreadFunction, this);
     return 1;
 }
@@ -118,8 +122,12 @@ int KMusic::FillBufferWithSound(uint32_t eventIndex) {
     // The play cursor has entered the half that holds the end of a track
     // that does not loop: the half it left gets silence, not the file's
     // beginning, so that nothing follows the end when the track is resumed.
-    const bool afterEnd = m_bEndWritten;
-    m_bEndWritten = false;
+    bool afterEnd = false;
+    {
+        std::lock_guard<std::mutex> g(m_EndLock);
+        afterEnd = m_bEndWritten;
+        m_bEndWritten = false;
+    }
     uint32_t n = afterEnd ? 0 : ReadWaveData(region, n1);
     if (n > n1) n = n1;
     if (n < n1) std::memset(region + n, 0, n1 - n);
@@ -128,10 +136,12 @@ int KMusic::FillBufferWithSound(uint32_t eventIndex) {
         Rewind();
         // A track that does not loop is heard to its last sample: the half
         // playing now, then this one up to the end of the data, where the
-        // ring stops.
+        // ring stops.  A Play that loops, made meanwhile, is heard on.
+        std::lock_guard<std::mutex> g(m_EndLock);
         if (!m_bLoop) {
             m_bEndWritten = true;
-            if (!m_pSoundBuffer->StopAt(offset + n)) Stop();
+            m_bEndStop = true;
+            if (!m_pSoundBuffer->StopAt(offset + n)) m_pSoundBuffer->Stop();
         }
     }
     return 1;
@@ -167,13 +177,35 @@ bool KMusic::WaitRefills(uint32_t n, std::chrono::milliseconds timeout) {
            m_nRefills >= n;
 }
 
+// The ring's stop at the end of the track, while one is set (m_EndLock
+// held), is forgotten: the ring plays on from where it is.
+void KMusic::DropEndStop() {
+    if (!m_bEndStop || !m_pSoundBuffer) return;
+    m_bEndStop = false;
+    const bool playing = (m_pSoundBuffer->Status() & plat::kBufferPlaying) != 0;
+    // Moved to where it is, stopped, so that it loses no time.
+    m_pSoundBuffer->Stop();
+    m_pSoundBuffer->SetPosition(m_pSoundBuffer->Position());
+    if (playing) m_pSoundBuffer->Play(true);
+}
+
 void KMusic::Play(int loop) {
-    if (m_pSoundBuffer) m_pSoundBuffer->Play(true);
+    std::lock_guard<std::mutex> g(m_EndLock);
     m_bLoop = loop;
+    if (loop) {
+        // A looping track goes on after its end: what follows the end of
+        // that half is the track from its beginning.
+        m_bEndWritten = false;
+        DropEndStop();
+    }
+    if (m_pSoundBuffer) m_pSoundBuffer->Play(true);
 }
 
 void KMusic::Stop() {
-    if (m_pSoundBuffer) m_pSoundBuffer->Stop();
+    std::lock_guard<std::mutex> g(m_EndLock);
+    if (!m_pSoundBuffer) return;
+    m_pSoundBuffer->Stop();
+    DropEndStop();
 }
 
 void KMusic::SetVolume(long volume) {

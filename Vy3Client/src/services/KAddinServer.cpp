@@ -105,8 +105,15 @@ void KAddinServer::Accept() {
         if (!stream.IsOpen()) return;
         if (m_Connections.size() >= ADDIN_CONNECTIONS_MAX) {
             // A new connection's queue is empty: the line fits, or the peer
-            // went already.  It is closed as it goes.
+            // went already.  What the peer sent is read before it is closed:
+            // a connection closed with bytes unread is reset, and its peer
+            // may lose the line.
             stream.Send(ADDIN_REFUSED_LINE, std::strlen(ADDIN_REFUSED_LINE) + 1);
+            char unread[4096];
+            for (size_t drained = 0; drained < ADDIN_QUEUE_MAX; drained += sizeof(unread)) {
+                const plat::NetResult got = stream.Receive(unread, sizeof(unread));
+                if (got.status != plat::NetStatus::Ok || got.count == 0) break;
+            }
             if (m_nRefused++ == 0)
                 std::fprintf(stderr,
                              "add-in connection refused: %zu are open, the most the game takes (told once)\n",
@@ -179,9 +186,26 @@ namespace {
 const char* const kFailureNames[] = {"", "a syntax error", "a run-time error", "out of memory"};
 }  // namespace
 
+// Whether another line about add-in lines may go to standard error: at most
+// ADDIN_TOLD_MAX in a run, then one that says no more follow.
+bool KAddinServer::MayTell() {
+    if (m_nTold < ADDIN_TOLD_MAX) {
+        ++m_nTold;
+        return true;
+    }
+    if (m_nTold == ADDIN_TOLD_MAX) {
+        ++m_nTold;
+        std::fprintf(stderr,
+                     "add-in lines: %d lines about stopped and failed lines were told in this run, the most; no more "
+                     "are told\n",
+                     ADDIN_TOLD_MAX);
+    }
+    return false;
+}
+
 void KAddinServer::TellLineEnd(intptr_t id, Connection& connection, const KAddinLineEnd& end) {
     if (end.stopped) {
-        if (connection.stoppedLines++ == 0)
+        if (connection.stoppedLines++ == 0 && MayTell())
             std::fprintf(stderr,
                          "script line ran too long on add-in connection %ld (told once; how many of its lines "
                          "did follows when it closes)\n",
@@ -192,7 +216,7 @@ void KAddinServer::TellLineEnd(intptr_t id, Connection& connection, const KAddin
     if (kind == 0 || kind >= std::size(connection.failedLines)) return;
     ++m_nFailedLines;
     m_LastFailure = end.message;
-    if (connection.failedLines[kind]++ == 0)
+    if (connection.failedLines[kind]++ == 0 && MayTell())
         std::fprintf(stderr,
                      "script line failed with %s on add-in connection %ld: %s (told once; how many of its lines "
                      "did follows when it closes)\n",
@@ -232,11 +256,11 @@ bool KAddinServer::Flush(Connection& connection) {
 void KAddinServer::Close(intptr_t id) {
     const auto it = m_Connections.find(id);
     if (it == m_Connections.end()) return;
-    if (it->second.stoppedLines > 1)
+    if (it->second.stoppedLines > 1 && MayTell())
         std::fprintf(stderr, "script line ran too long on add-in connection %ld: %d of its lines in all\n",
                      static_cast<long>(id), it->second.stoppedLines);
     for (size_t kind = 1; kind < std::size(it->second.failedLines); ++kind)
-        if (it->second.failedLines[kind] > 1)
+        if (it->second.failedLines[kind] > 1 && MayTell())
             std::fprintf(stderr, "script line failed with %s on add-in connection %ld: %d of its lines in all\n",
                          kFailureNames[kind], static_cast<long>(id), it->second.failedLines[kind]);
     m_Connections.erase(it);

@@ -10,9 +10,12 @@
 // when the connection closes, the number of its lines stopped follows when
 // more than one was.  A line that fails (a syntax error, a run-time error,
 // out of memory) is told the same way, once per connection for each of
-// these kinds, with the first one's error text.  A connection past
-// ADDIN_CONNECTIONS_MAX is told why in one line (ended by a NUL, as events
-// are) and closed; standard error is told at the first such.
+// these kinds, with the first one's error text.  These lines are told
+// ADDIN_TOLD_MAX times in a run at most (an add-in that connects again and
+// again would write them without end); one more says that no more follow.
+// A connection past ADDIN_CONNECTIONS_MAX is told why in one line (ended by
+// a NUL, as events are), what it sent is read, and it is closed; standard
+// error is told at the first such.
 #pragma once
 
 #include <chrono>
@@ -40,6 +43,9 @@ constexpr int ADDIN_LINES_PER_POLL = 64;
 // New connections are taken at most this often (a poll runs every tick;
 // looking for one costs a system call that makes and drops a socket).
 constexpr int ADDIN_ACCEPT_INTERVAL_MS = 250;
+// Lines about add-in lines stopped or failed told on standard error in a
+// run.
+constexpr int ADDIN_TOLD_MAX = 32;
 
 class KAddinServer {
 public:
@@ -83,6 +89,7 @@ private:
         int failedLines[4] = {};
     };
     void TellLineEnd(intptr_t id, Connection& connection, const KAddinLineEnd& end);
+    bool MayTell();
     void Accept();
     // False when the connection must go (an overlong line, a broken stream
     // with nothing left to run).
@@ -102,6 +109,9 @@ private:
     std::map<intptr_t, Connection> m_Connections;
     // Connections refused for being one too many; the first is told.
     int m_nRefused = 0;
+    // Lines about stopped and failed lines told so far; one more once the
+    // line that no more follow was told.
+    int m_nTold = 0;
     int m_nFailedLines = 0;
     std::string m_LastFailure;
 };

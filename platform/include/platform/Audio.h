@@ -74,7 +74,9 @@ public:
     // opens the system's output on a thread of its own (a sound server may
     // take a minute to answer, or never), tries again while it cannot be
     // had or after it is lost, and meanwhile plays its sounds unheard at
-    // their pace.  False when the device cannot be used at all.
+    // their pace.  False when the device cannot be used at all (the real
+    // one: no thread could be started for it); it is then not open, and a
+    // later Open tries again.
     virtual bool Open() = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;

@@ -54,6 +54,10 @@ BusGreeting GreetNow(const std::string& address) {
 
 BusGreeting GreetSessionBus(const std::string& address, std::chrono::milliseconds budget) {
     const auto end = std::chrono::steady_clock::now() + budget;
+    // The library's locks are set up here, on the caller's thread, before the
+    // greeting's thread uses it.  Without them (no memory) no greeting is
+    // made.
+    if (!dbus_threads_init_default()) return BusGreeting::Unreachable;
     // Greetings that never got an answer still hold every place.
     if (g_waiting.fetch_add(1) >= kMaxWaiting) {
         g_waiting.fetch_sub(1);
@@ -82,7 +86,22 @@ BusGreeting GreetSessionBus(const std::string& address, std::chrono::millisecond
 
 bool OfferSessionBusToSdl(std::chrono::milliseconds budget) {
     const std::string address = SessionBusAddress();
-    const BusGreeting greeting = address.empty() ? BusGreeting::Unreachable : GreetSessionBus(address, budget);
+    // The bus is greeted once a run (the window's and the display's video
+    // start each ask): a later start takes the first one's answer.
+    static std::mutex lock;
+    static std::string greeted;
+    static BusGreeting answer = BusGreeting::Unreachable;
+    BusGreeting greeting = BusGreeting::Unreachable;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!address.empty() && address == greeted) {
+            greeting = answer;
+        } else if (!address.empty()) {
+            greeting = GreetSessionBus(address, budget);
+            greeted = address;
+            answer = greeting;
+        }
+    }
     if (greeting == BusGreeting::Answered) {
         GiveSessionBusToSdl();
         return true;

@@ -31,7 +31,8 @@ constexpr std::chrono::milliseconds kSdlBusBudget{300};
 
 // Called before SDL's video starts: gives SDL the desktop's session bus when
 // it answers within `budget`, and hides it otherwise, saying so once on
-// standard error (a desktop without a bus is not worth a word).  True when
+// standard error (a desktop without a bus is not worth a word).  The bus is
+// greeted once a run: later calls take the first answer at once.  True when
 // SDL has the bus.
 bool OfferSessionBusToSdl(std::chrono::milliseconds budget = kSdlBusBudget);
 

@@ -13,10 +13,13 @@
 // is, at the volume it has.
 //
 // A device that SDL reports stopped (its sound server ended, its card went)
-// is told in one line on standard error; the keeper closes it, starts SDL's
-// audio anew (a driver keeps its connection to the server it started with)
-// and opens another, and tries again every few seconds while none can be
-// had.
+// is told in one line on standard error, once until sound is heard again:
+// a device that opens and stops at its first period, again and again (a
+// card whose output went, a server that takes the stream and drops it),
+// says nothing more.  The keeper closes it, starts SDL's audio anew (a
+// driver keeps its connection to the server it started with) and opens
+// another a few seconds later, and tries again every few seconds while
+// none can be had.
 //
 // The keeper starts and ends SDL's audio with SDL_AudioInit and
 // SDL_AudioQuit rather than through SDL_InitSubSystem: the subsystems'
@@ -32,6 +35,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +47,7 @@
 
 #include "../AudioMixer.h"
 #include "platform/Backend.h"
+#include "sdl/AudioSdl.h"
 
 namespace plat {
 namespace null {
@@ -53,7 +58,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a try waits before the next one, when no device could be had.
+// How long a try waits before the next one, when no device could be had
+// or the one open was lost.
 constexpr auto kRetryAfter = std::chrono::seconds(3);
 // A first try that takes longer than this is told as a sound server that
 // does not answer (the game goes on silently; the try goes on).
@@ -69,6 +75,7 @@ bool SameFormat(const AudioFormat& a, const AudioFormat& b) {
 struct Tap {
     SDL_AudioDeviceID id = 0;
     bool live = false;  // its callback mixes the wanted mixer
+    bool called = false;  // its callback ran once: a later run finds a period played
 };
 
 // What the device objects, the keeper, the silent clock and the SDL
@@ -81,13 +88,15 @@ struct Link {
     std::shared_ptr<audio::MixerCore> core;  // null: none wants to be heard
     AudioFormat format;                      // the output it mixes
     // The keeper's.
-    bool started = false;  // the keeper and the clock run
+    bool keeping = false;  // the keeper runs
+    bool ticking = false;  // the clock runs
     Tap* tap = nullptr;    // the SDL device open now
     AudioFormat tapFormat;
     bool lost = false;          // SDL reported the open device stopped
     bool trying = false;        // the keeper is in a start or an open
     Clock::time_point tryStart;
-    bool told = false;  // a line about the sound was printed
+    // A line about the sound was printed since sound was last heard.
+    bool told = false;
 
     // Whether the SDL device plays the wanted mixer.
     bool Heard() const { return core && tap && tap->live && SameFormat(format, tapFormat); }
@@ -151,6 +160,10 @@ void Callback(void* user, Uint8* stream, int len) {
         k.lost = true;
         k.changed.notify_all();
     }
+    // The device took the period mixed last time: sound is heard, and a
+    // later loss is told again.
+    if (tap->live && tap->called) k.told = false;
+    tap->called = true;
     if (!tap->live || !k.Heard()) {
         SDL_memset(stream, 0, static_cast<size_t>(len));  // 16-bit signed: silence is 0
         return;
@@ -172,7 +185,7 @@ void Keep() {
         if (k.tap && (k.lost || !SameFormat(k.tapFormat, k.format))) {
             Tap* tap = k.tap;
             const bool lost = k.lost;
-            if (lost)
+            if (lost && !k.told)
                 Tell(k, "Sound lost: the sound device went away; the game plays on silently and opens it again "
                         "when it can.");
             tap->live = false;
@@ -189,7 +202,9 @@ void Keep() {
             }
             g.lock();
             k.trying = false;
-            nextTry = Clock::now();
+            // A device that stops as soon as it opens would otherwise be
+            // opened and closed again without a pause.
+            nextTry = lost ? Clock::now() + kRetryAfter : Clock::now();
             continue;
         }
         if (!k.core || k.tap) {
@@ -286,16 +301,30 @@ void Tick() {
     }
 }
 
-// Starts the keeper and the clock once (the link's lock held).  Without
-// threads the mixer is never heard and never moves: the game plays silently.
-void StartThreads(Link& k) {
-    if (k.started) return;
+std::atomic<bool> g_failThreadStarts{false};
+
+void StartThread(void (*run)()) {
+    if (g_failThreadStarts) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    std::thread(run).detach();
+}
+
+// Starts the keeper and the clock, each once (the link's lock held); false
+// while either could not be started.  Without them the mixer is never heard
+// and never moves.
+bool StartThreads(Link& k) {
     try {
-        std::thread(Keep).detach();
-        std::thread(Tick).detach();
-        k.started = true;
+        if (!k.keeping) {
+            StartThread(&Keep);
+            k.keeping = true;
+        }
+        if (!k.ticking) {
+            StartThread(&Tick);
+            k.ticking = true;
+        }
+        return true;
     } catch (const std::system_error&) {
         if (!k.told) Tell(k, "No sound: no thread could be started for it; the game plays silently.");
+        return false;
     }
 }
 
@@ -308,10 +337,10 @@ public:
         const AudioFormat format = OutputFormat();
         Link& k = TheLink();
         std::lock_guard<std::mutex> g(k.lock);
+        if (!StartThreads(k)) return false;
         k.core = core_;
         k.format = format;
         open_ = true;
-        StartThreads(k);
         k.changed.notify_all();
         return true;
     }
@@ -364,6 +393,10 @@ private:
     bool open_ = false;
 };
 }  // namespace
+
+namespace detail {
+void FailAudioThreadStartsForTests(bool fail) { g_failThreadStarts = fail; }
+}  // namespace detail
 
 std::unique_ptr<AudioDevice> CreateAudioDevice() {
     if (CurrentBackend() == Backend::Null) return null::CreateAudioDevice();

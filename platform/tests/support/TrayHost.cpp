@@ -195,7 +195,14 @@ SilentBus::SilentBus(bool full) {
     env_ = std::make_unique<ScopedEnv>("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + path_).c_str());
 }
 
+size_t SilentBus::Take() {
+    if (watchdog_) return taken_.size();
+    for (int c; fd_ >= 0 && (c = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) taken_.push_back(c);
+    return taken_.size();
+}
+
 SilentBus::~SilentBus() {
+    for (int c : taken_) close(c);
     watchdog_.reset();
     const bool made = env_ != nullptr;
     env_.reset();

@@ -70,10 +70,14 @@ public:
     SilentBus(const SilentBus&) = delete;
     SilentBus& operator=(const SilentBus&) = delete;
     bool Running() const { return fd_ >= 0; }
+    // Not full: takes the connections waiting (they are never answered);
+    // how many were taken so far.
+    size_t Take();
 
 private:
     struct Watchdog;
     int fd_ = -1;
+    std::vector<int> taken_;
     int filler_ = -1;  // the connection that fills the queue
     std::string path_;
     std::unique_ptr<ScopedEnv> env_;
