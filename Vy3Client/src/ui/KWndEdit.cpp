@@ -345,17 +345,21 @@ int KWndEdit::OnMark(uint32_t mark) {
     }
     // Of another width: the letter goes and the composed one is typed in its
     // place, or the text stays as it was when that one does not fit.
-    const std::string kept(m_pText, static_cast<size_t>(m_nTextLen));
+    std::string kept(m_pText, static_cast<size_t>(m_nTextLen));
     const int caret = m_nCaretPos;
     std::memmove(m_pText + start, m_pText + caret, static_cast<size_t>(m_nTextLen - caret) + 1);
     m_nTextLen -= n;
     m_nCaretPos = start;
-    if (PutChar(byte, lead)) return 1;
-    std::memcpy(m_pText, kept.data(), kept.size());
-    m_pText[kept.size()] = 0;
-    m_nTextLen = static_cast<int>(kept.size());
-    m_nCaretPos = caret;
-    return 0;
+    const int done = PutChar(byte, lead);
+    if (!done) {
+        std::memcpy(m_pText, kept.data(), kept.size());
+        m_pText[kept.size()] = 0;
+        m_nTextLen = static_cast<int>(kept.size());
+        m_nCaretPos = caret;
+    }
+    // The copy may hold a password: overwritten before it goes.
+    std::fill(kept.begin(), kept.end(), '\0');
+    return done;
 }
 
 int KWndEdit::InsertString(const char* text, int length) {
