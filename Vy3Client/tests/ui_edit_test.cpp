@@ -4,6 +4,7 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/KIme.h"
 #include "platform/Backend.h"
@@ -287,6 +288,136 @@ TEST_F(EditTest, FocusComesWithTheMouseAndCharactersNeedIt) {
     b.Hide();
     EXPECT_EQ(WndRoot_GetFocus(), nullptr);
     EXPECT_FALSE(b.HasFocus());
+}
+
+// Keyboard layouts that type each tone mark with a key of its own send the
+// mark alone, after the letter: a text of its own for every key.  Through
+// the window into the box, the mark goes onto the character before the
+// caret; one that character cannot take is dropped.
+TEST_F(EditTest, ToneMarksTypedOnTheirOwnGoOntoTheLetterBeforeTheCaret) {
+    plat::SetBackend(plat::Backend::Null);
+    std::unique_ptr<plat::Window> w = plat::Window::Create(plat::WindowOptions{});
+    ASSERT_NE(w, nullptr);
+    KIme ime;
+    ime.DisableLanguageChange();
+    ime.CloseIME();
+    // One text a key, as the layout gives them, each through the window.
+    auto keys = [&](const std::vector<std::string>& texts) {
+        for (const std::string& t : texts) {
+            plat::InputEvent e;
+            e.type = plat::InputEvent::Text;
+            e.text = t;
+            w->Inject(e);
+            plat::WindowMessage m;
+            while (w->PeekMessage(m)) ui.Send(m.message, m.wParam, m.lParam);
+        }
+    };
+    auto game = [](const std::string& utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); };
+    const std::string grave = "\u0300", acute = "\u0301", tilde = "\u0303", hook = "\u0309", dot = "\u0323";
+    KWndEdit256 chat;
+    Place(chat, "Type=2\n");
+    ASSERT_TRUE(w->TextInput());
+
+    keys({"V", "i", "ê", dot, "t", " ", "N", "a", "m", ",", " ", "c", "h", "a", grave, "o", " ", "b", "a", dot, "n"});
+    EXPECT_EQ(Text(chat), game("Việt Nam, chào bạn"));
+
+    // Every vowel in both cases with each of the five tones (in the order of
+    // `marks`), between two letters that take none.
+    const std::string marks[5] = {grave, acute, tilde, hook, dot};
+    struct Vowel {
+        const char* plain;
+        const char* toned[5];
+    } vowels[] = {
+        {"a", {"à", "á", "ã", "ả", "ạ"}}, {"A", {"À", "Á", "Ã", "Ả", "Ạ"}},
+        {"ă", {"ằ", "ắ", "ẵ", "ẳ", "ặ"}}, {"Ă", {"Ằ", "Ắ", "Ẵ", "Ẳ", "Ặ"}},
+        {"â", {"ầ", "ấ", "ẫ", "ẩ", "ậ"}}, {"Â", {"Ầ", "Ấ", "Ẫ", "Ẩ", "Ậ"}},
+        {"e", {"è", "é", "ẽ", "ẻ", "ẹ"}}, {"E", {"È", "É", "Ẽ", "Ẻ", "Ẹ"}},
+        {"ê", {"ề", "ế", "ễ", "ể", "ệ"}}, {"Ê", {"Ề", "Ế", "Ễ", "Ể", "Ệ"}},
+        {"i", {"ì", "í", "ĩ", "ỉ", "ị"}}, {"I", {"Ì", "Í", "Ĩ", "Ỉ", "Ị"}},
+        {"o", {"ò", "ó", "õ", "ỏ", "ọ"}}, {"O", {"Ò", "Ó", "Õ", "Ỏ", "Ọ"}},
+        {"ô", {"ồ", "ố", "ỗ", "ổ", "ộ"}}, {"Ô", {"Ồ", "Ố", "Ỗ", "Ổ", "Ộ"}},
+        {"ơ", {"ờ", "ớ", "ỡ", "ở", "ợ"}}, {"Ơ", {"Ờ", "Ớ", "Ỡ", "Ở", "Ợ"}},
+        {"u", {"ù", "ú", "ũ", "ủ", "ụ"}}, {"U", {"Ù", "Ú", "Ũ", "Ủ", "Ụ"}},
+        {"ư", {"ừ", "ứ", "ữ", "ử", "ự"}}, {"Ư", {"Ừ", "Ứ", "Ữ", "Ử", "Ự"}},
+        {"y", {"ỳ", "ý", "ỹ", "ỷ", "ỵ"}}, {"Y", {"Ỳ", "Ý", "Ỹ", "Ỷ", "Ỵ"}},
+    };
+    for (const Vowel& v : vowels) {
+        for (int t = 0; t < 5; ++t) {
+            const std::string toned = game(v.toned[t]);
+            ASSERT_EQ(toned.size(), 1u) << v.toned[t];
+            ASSERT_NE(toned, game(v.plain)) << v.toned[t];
+            chat.ClearText();
+            keys({"n", v.plain, marks[t], "h"});
+            EXPECT_EQ(Text(chat), "n" + toned + "h") << v.toned[t];
+            EXPECT_EQ(chat.GetCaret(), 3) << v.toned[t];
+        }
+    }
+
+    // The letter before the caret, wherever the caret is.
+    chat.ClearText();
+    keys({"b", "a", "n"});
+    ui.KeyDown(VK_LEFT);
+    keys({dot, "x"});
+    EXPECT_EQ(Text(chat), game("bạxn"));
+
+    // What cannot take the mark keeps it out: letters without tones, a
+    // letter that has its tone already, a space, nothing before the caret.
+    struct Refused {
+        std::vector<std::string> typed;
+        bool home;  // the caret moved to the start first
+        std::string kept;
+    } refused[] = {
+        {{"n", grave}, false, "n"},
+        {{"đ", acute}, false, "đ"},
+        {{"Đ", dot}, false, "Đ"},
+        {{"1", hook}, false, "1"},
+        {{",", tilde}, false, ","},
+        {{"a", " ", acute}, false, "a "},
+        {{"á", grave}, false, "á"},
+        {{"ê", acute, dot}, false, "ế"},
+        {{grave}, false, ""},
+        {{"a", "n"}, true, "an"},
+    };
+    for (const Refused& r : refused) {
+        chat.ClearText();
+        keys(r.typed);
+        if (r.home) {
+            ui.KeyDown(VK_HOME);
+            keys({grave});
+        }
+        EXPECT_EQ(Text(chat), game(r.kept)) << r.kept;
+    }
+    // A mark that opens a text with its own letters goes onto the letter
+    // before the caret all the same; one after a letter in the same text
+    // composes there.
+    chat.ClearText();
+    keys({"o", acute + "a", "a" + dot});
+    EXPECT_EQ(Text(chat), game("óaạ"));
+
+    // A box for plain ASCII takes no mark, even sent to it.
+    KWndEdit32 account;
+    Place(account, "Type=1\n");
+    ui.Type("a");
+    ui.Send(WM_UNICHAR, 0x0300, 1);
+    EXPECT_EQ(Text(account), "a");
+    EXPECT_EQ(chat.WndProc(WM_UNICHAR, 0x0300, 1), 0);  // nor a box without the focus
+    EXPECT_EQ(Text(chat), game("óaạ"));
+
+    // In a code page where the letter with its mark takes two bytes, they
+    // replace the one; they do not go in where the limit leaves no room.
+    ui.system.codePage = plat::CodePage::Gbk;
+    KWndEdit32 wide;
+    Place(wide, "Type=2\nMaxLen=3\n");
+    ASSERT_TRUE(w->TextInput());
+    const std::string wideA = plat::Utf8ToGame("á", plat::CodePage::Gbk);
+    ASSERT_EQ(wideA.size(), 2u);
+    keys({"a", "a", acute});
+    EXPECT_EQ(Text(wide), "a" + wideA);
+    wide.ClearText();
+    keys({"a", "a", "a", acute});
+    EXPECT_EQ(Text(wide), "aaa");
+    EXPECT_EQ(wide.GetCaret(), 3);
+    w.reset();
 }
 
 // The input method opens only in boxes that take free text: there what it

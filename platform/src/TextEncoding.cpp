@@ -246,6 +246,35 @@ Converter& FromGbk() {
     return c;
 }
 
+// The game's character for one code point (as Utf8ToGameChars gives it), 0
+// when the code page has none.
+uint16_t GameCharOf(uint32_t c, CodePage cp) {
+    if (c < 0x80) return c >= 0x20 && c != 0x7F ? static_cast<uint16_t>(c) : 0;
+    if (cp == CodePage::Tcvn3) {
+        int b = TcvnByteOf(c);
+        if (b < 0) b = TcvnByteOf(FoldToneLetter(c));
+        return b < 0 ? 0 : static_cast<uint16_t>(b);
+    }
+    std::string utf8Char, one;
+    AppendUtf8(utf8Char, c);
+    if (!ToGbk().Convert(utf8Char, one) || one.empty() || one.size() > 2) return 0;
+    const auto lead = static_cast<uint8_t>(one[0]);
+    return one.size() == 1 ? lead : static_cast<uint16_t>((lead << 8) | static_cast<uint8_t>(one[1]));
+}
+
+// The code point of one game character, 0 when it stands for nothing.
+uint32_t CodePointOf(uint16_t character, CodePage cp) {
+    if (character < 0x80) return character >= 0x20 && character != 0x7F ? character : 0;
+    if (cp == CodePage::Tcvn3) return character <= 0xFF ? ByteToCodePoint()[character] : 0;
+    std::string bytes, utf8;
+    if (character > 0xFF) bytes += static_cast<char>(character >> 8);
+    bytes += static_cast<char>(character & 0xFF);
+    if (!FromGbk().Convert(bytes, utf8) || utf8.empty()) return 0;
+    size_t i = 0;
+    const int32_t c = DecodeUtf8(utf8, i);
+    return c > 0 && i == utf8.size() ? static_cast<uint32_t>(c) : 0;
+}
+
 }  // namespace
 
 uint32_t Tcvn3ToCodePoint(uint8_t byte) { return ByteToCodePoint()[byte]; }
@@ -277,34 +306,31 @@ std::vector<uint16_t> Utf8ToGameChars(std::string_view utf8, CodePage cp, int* d
     }
     std::vector<uint16_t> out;
     out.reserve(points.size());
-    std::string one, utf8Char;
     for (const uint32_t c : points) {
-        if (c < 0x80) {
-            out.push_back(static_cast<uint16_t>(c));
-            continue;
-        }
-        if (cp == CodePage::Tcvn3) {
-            int b = TcvnByteOf(c);
-            if (b < 0) b = TcvnByteOf(FoldToneLetter(c));
-            if (b < 0) {
-                ++lost;
-                continue;
-            }
-            out.push_back(static_cast<uint16_t>(b));
-        } else {
-            utf8Char.clear();
-            AppendUtf8(utf8Char, c);
-            if (!ToGbk().Convert(utf8Char, one) || one.empty() || one.size() > 2) {
-                ++lost;
-                continue;
-            }
-            const auto lead = static_cast<uint8_t>(one[0]);
-            out.push_back(one.size() == 1 ? lead
-                                          : static_cast<uint16_t>((lead << 8) | static_cast<uint8_t>(one[1])));
-        }
+        if (const uint16_t g = GameCharOf(c, cp)) out.push_back(g);
+        else ++lost;
     }
     if (dropped) *dropped = lost;
     return out;
+}
+
+std::string_view TakeLeadingMarks(std::string_view utf8, std::vector<uint32_t>& marks) {
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t next = i;
+        const int32_t c = DecodeUtf8(utf8, next);
+        if (c < 0 || !IsCombiningMark(static_cast<uint32_t>(c))) break;
+        marks.push_back(static_cast<uint32_t>(c));
+        i = next;
+    }
+    return utf8.substr(i);
+}
+
+uint16_t ComposeGameChar(uint16_t character, uint32_t mark, CodePage cp) {
+    if (!IsCombiningMark(mark)) return 0;
+    const uint32_t base = CodePointOf(character, cp);
+    const uint32_t composed = base ? ComposeMark(base, mark) : 0;
+    return composed ? GameCharOf(composed, cp) : 0;
 }
 
 std::string Utf8ToGame(std::string_view utf8, CodePage cp, int* dropped) {

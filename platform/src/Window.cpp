@@ -375,7 +375,12 @@ bool IsModifierKey(int sc) {
 }  // namespace
 
 void Window::QueueText(const std::string& utf8) {
-    for (uint16_t c : Utf8ToGameChars(utf8, codePage_)) Queue(c > 0xFF ? WM_IME_CHAR : WM_CHAR, c, 1);
+    // A mark that came without its letter belongs to the character before
+    // the caret, which only the edit box knows: it goes there as it is.
+    std::vector<uint32_t> marks;
+    const std::string_view rest = TakeLeadingMarks(utf8, marks);
+    for (uint32_t mark : marks) Queue(WM_UNICHAR, mark, 1);
+    for (uint16_t c : Utf8ToGameChars(rest, codePage_)) Queue(c > 0xFF ? WM_IME_CHAR : WM_CHAR, c, 1);
 }
 
 int Window::HeldWaitMs() const {

@@ -115,6 +115,40 @@ TEST(TextEncoding, CombiningToneMarksComposeWithTheirVowel) {
     EXPECT_EQ(plat::Utf8ToGame("a\u0300", CodePage::Gbk), plat::Utf8ToGame("à", CodePage::Gbk));
 }
 
+// A mark that came alone, put onto a character already typed: the same
+// letters as a mark in the same text, and nothing for what takes no mark.
+TEST(TextEncoding, AMarkComposesWithAGameCharacter) {
+    auto tcvn = [](const char* utf8) {
+        return static_cast<uint16_t>(static_cast<uint8_t>(plat::Utf8ToGame(utf8, CodePage::Tcvn3).at(0)));
+    };
+    struct Case {
+        uint16_t character;
+        uint32_t mark;
+        CodePage cp;
+        uint16_t composed;
+    } cases[] = {
+        {tcvn("ê"), 0x0323, CodePage::Tcvn3, tcvn("ệ")},
+        {'A', 0x0300, CodePage::Tcvn3, tcvn("à")},
+        {tcvn("Ơ"), 0x0309, CodePage::Tcvn3, tcvn("ở")},
+        {'a', 0x0302, CodePage::Tcvn3, tcvn("â")},
+        {tcvn("á"), 0x0302, CodePage::Tcvn3, tcvn("ấ")},
+        {'a', 0x0301, CodePage::Gbk, 0xA8A2},
+        {0xA8A2, 0x0301, CodePage::Gbk, 0},
+        {tcvn("á"), 0x0300, CodePage::Tcvn3, 0},
+        {'n', 0x0300, CodePage::Tcvn3, 0},
+        {tcvn("đ"), 0x0301, CodePage::Tcvn3, 0},
+        {'a', 'b', CodePage::Tcvn3, 0},
+        {'a', 0x0338, CodePage::Tcvn3, 0},
+        {9, 0x0300, CodePage::Tcvn3, 0},
+        {0xB0, 0x0300, CodePage::Tcvn3, 0},
+        {0x1B5, 0x0300, CodePage::Tcvn3, 0},
+        {0xD6D0, 0x0300, CodePage::Gbk, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::ComposeGameChar(c.character, c.mark, c.cp), c.composed)
+            << std::hex << c.character << " " << c.mark;
+}
+
 TEST(TextEncoding, Tcvn3TableAgreesWithTheSystemConverterAndRoundTrips) {
     int letters = 0;
     for (int b = 0x80; b < 0x100; ++b) {

@@ -181,6 +181,15 @@ TEST_P(WindowMessages, ComposedTextBecomesGameCharacters) {
     // Alt with a key is a command, not typing.
     EXPECT_EQ(Feed({Key(plat::kScanA + 5, true, plat::kModAlt), Text("f"), Key(plat::kScanA + 5, false)}),
               (std::vector<Msg>{{WM_SYSKEYDOWN, 'F', KeyLp(0x21)}, {WM_KEYUP, 'F', UpLp(0x21)}}));
+    // A tone mark on a key of its own comes alone, after its letter: it goes
+    // on as it is, for the edit box to put onto the letter before its caret.
+    EXPECT_EQ(Feed({Text("ê"), Text("\u0323"), Text("\u0300\u0301a"), Text("o\u0301")}),
+              (std::vector<Msg>{{WM_CHAR, 0xAA, 1},
+                                {WM_UNICHAR, 0x0323, 1},
+                                {WM_UNICHAR, 0x0300, 1},
+                                {WM_UNICHAR, 0x0301, 1},
+                                {WM_CHAR, 'a', 1},
+                                {WM_CHAR, 0xE3, 1}}));
     w->SetCodePage(plat::CodePage::Gbk);
     EXPECT_EQ(Feed({Text("a中")}), (std::vector<Msg>{{WM_CHAR, 'a', 1}, {WM_IME_CHAR, 0xD6D0, 1}}));
     w->SetCodePage(plat::CodePage::Tcvn3);

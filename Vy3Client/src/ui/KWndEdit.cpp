@@ -11,6 +11,7 @@
 #include "engine/KIme.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
+#include "platform/TextEncoding.h"
 #include "ui/KWndRoot.h"
 #include "ui/UiServices.h"
 
@@ -326,6 +327,41 @@ int KWndEdit::OnChar(uint32_t ch) {
     return 0;
 }
 
+int KWndEdit::OnMark(uint32_t mark) {
+    if (!m_pText || GetType() != 2 || m_nCaretPos <= 0) return 0;
+    const int start = std::clamp(TSplitString(m_pText, m_nCaretPos - 1, 1), 0, m_nCaretPos - 1);
+    const int n = m_nCaretPos - start;
+    if (n > 2) return 0;
+    const auto* t = reinterpret_cast<const uint8_t*>(m_pText);
+    const uint16_t before = n == 2 ? static_cast<uint16_t>(t[start] << 8 | t[start + 1]) : t[start];
+    const uint16_t composed = plat::ComposeGameChar(before, mark, UiSystem()->TextCodePage());
+    if (!composed) return 0;
+    const uint8_t lead = composed > 0xFF ? static_cast<uint8_t>(composed >> 8) : 0;
+    const auto byte = static_cast<uint8_t>(composed & 0xFF);
+    if ((lead ? 2 : 1) == n) {
+        if (lead) m_pText[start] = static_cast<char>(lead);
+        m_pText[m_nCaretPos - 1] = static_cast<char>(byte);
+        return 1;
+    }
+    // Of another width: the letter goes and the composed one is typed in its
+    // place, or the text stays as it was when that one does not fit.
+    std::string kept(m_pText, static_cast<size_t>(m_nTextLen));
+    const int caret = m_nCaretPos;
+    std::memmove(m_pText + start, m_pText + caret, static_cast<size_t>(m_nTextLen - caret) + 1);
+    m_nTextLen -= n;
+    m_nCaretPos = start;
+    const int done = PutChar(byte, lead);
+    if (!done) {
+        std::memcpy(m_pText, kept.data(), kept.size());
+        m_pText[kept.size()] = 0;
+        m_nTextLen = static_cast<int>(kept.size());
+        m_nCaretPos = caret;
+    }
+    // The copy may hold a password: overwritten before it goes.
+    std::fill(kept.begin(), kept.end(), '\0');
+    return done;
+}
+
 int KWndEdit::InsertString(const char* text, int length) {
     if (!text || !m_pText) return 0;
     if (length < 0) length = static_cast<int>(std::strlen(text));
@@ -469,6 +505,10 @@ int KWndEdit::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     case WM_IME_CHAR:
         if (!(m_Flag & WNDEDIT_F_HAVE_FOCUS) || IsDisabled()) return 0;
         if (OnChar(static_cast<uint32_t>(uParam))) UpdateData();
+        return 1;
+    case WM_UNICHAR:
+        if (!(m_Flag & WNDEDIT_F_HAVE_FOCUS) || IsDisabled()) return 0;
+        if (OnMark(static_cast<uint32_t>(uParam))) UpdateData();
         return 1;
     case WM_SYSKEYDOWN:
         return m_pParentWnd ? m_pParentWnd->WndProc(uMsg, uParam, nParam) : 0;

@@ -1,8 +1,10 @@
 // The edit box: text entry in a fixed buffer of the interface's 8-bit text.
 // Digits only, printable ASCII, or ASCII with double-byte characters (kept
 // whole); password boxes mask their text and wipe their buffer; multi-line
-// boxes wrap.  A caret but no selection.  Text changes reach the parent as
-// WND_NOTIFY_EDIT_CHANGE, keys the box does not use as WND_NOTIFY_EDIT_KEY.
+// boxes wrap.  A caret but no selection.  A tone mark typed on its own
+// (WM_UNICHAR) goes onto the letter before the caret.  Text changes reach
+// the parent as WND_NOTIFY_EDIT_CHANGE, keys the box does not use as
+// WND_NOTIFY_EDIT_KEY.
 #pragma once
 
 #include <cstdint>
@@ -69,6 +71,9 @@ protected:
     // blinks).
     bool OwnPaintState(std::string* out) const;
     int OnChar(uint32_t ch);
+    // A combining mark typed after its letter: composed with the character
+    // before the caret (boxes for free text only); 1 when the text changed.
+    int OnMark(uint32_t mark);
     int OnKeyDown(uint32_t key);
     int PutChar(uint8_t byte, uint8_t lead);
     void UpdateView();

@@ -85,6 +85,10 @@ public:
         hasClip_ = false;
     }
     void SetCaretPos(int, int) override {}
+    plat::CodePage TextCodePage() override {
+        plat::Window* w = plat::MainWindow();
+        return w ? w->GetCodePage() : plat::CodePage::Tcvn3;
+    }
 
 private:
     std::string clip_;

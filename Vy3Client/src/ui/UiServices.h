@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/TextEncoding.h"
 #include "platform/Win32Defs.h"
 
 class iRepresentShell;
@@ -119,6 +120,8 @@ public:
     virtual void EmptyClipboard() = 0;
     // The system caret (client coordinates).
     virtual void SetCaretPos(int x, int y) = 0;
+    // The code page of the characters typed into the interface.
+    virtual plat::CodePage TextCodePage() = 0;
 };
 
 // The request record of a class-script call: the class script

@@ -112,6 +112,7 @@ public:
         ++clipboardEmptied;
     }
     void SetCaretPos(int x, int y) override { caret = {x, y}; }
+    plat::CodePage TextCodePage() override { return codePage; }
 
     uint32_t now = 100000;
     bool cursorShown = true;
@@ -129,6 +130,7 @@ public:
     bool hasClipboard = false;
     int clipboardEmptied = 0;
     std::pair<int, int> caret{-1, -1};
+    plat::CodePage codePage = plat::CodePage::Tcvn3;
 };
 
 // One message a probe window received.

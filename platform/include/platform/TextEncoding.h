@@ -25,6 +25,17 @@ enum class CodePage { Tcvn3, Gbk };
 // with nothing is left out.
 std::vector<uint16_t> Utf8ToGameChars(std::string_view utf8, CodePage cp, int* dropped = nullptr);
 
+// Keyboards that type a tone mark with a key of its own send the mark alone,
+// after the letter it belongs to: such a text opens with combining marks.
+// Their code points are added to `marks`; the rest of the text is returned.
+std::string_view TakeLeadingMarks(std::string_view utf8, std::vector<uint32_t>& marks);
+
+// The game's character `character` with the combining `mark` composed into
+// it, as Utf8ToGameChars composes a letter and the marks after it; 0 when
+// the character cannot take that mark (not a vowel, a second tone mark) or
+// the result has no form in the code page.
+uint16_t ComposeGameChar(uint16_t character, uint32_t mark, CodePage cp);
+
 // The same joined into a byte string.
 std::string Utf8ToGame(std::string_view utf8, CodePage cp, int* dropped = nullptr);
 

@@ -4,7 +4,9 @@
 // mouse messages with MK_ flags in wParam and the packed client position in
 // lParam, WM_KEYDOWN/WM_KEYUP (WM_SYSKEY* with Alt) with virtual-key codes,
 // WM_CHAR for one-byte characters and WM_IME_CHAR for double-byte ones in the
-// game's code page, WM_ACTIVATEAPP, WM_SYSCOMMAND for minimise and restore, and
+// game's code page, WM_UNICHAR for a combining mark typed without its letter
+// (its Unicode code point: the edit box composes it with the character
+// before its caret, see ComposeGameChar), WM_ACTIVATEAPP, WM_SYSCOMMAND for minimise and restore, and
 // WM_CLOSE when the user closes the window.  Messages posted with PostMessage
 // join the same queue.
 //
