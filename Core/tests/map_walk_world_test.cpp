@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -145,8 +146,9 @@ protected:
     // A left click on the screen point that shows (x, y), or the run there
     // that a window tells the character to make (the shell's move with the
     // run mode): the run request for that point goes out (for a point off
-    // the map, `sent` takes the point asked for instead).
-    void Click(int x, int y, bool told = false, std::pair<int, int>* sent = nullptr) {
+    // the map, `sent` takes the point asked for instead, or nothing when no
+    // request went out).
+    void Click(int x, int y, bool told = false, std::optional<std::pair<int, int>>* sent = nullptr) {
         int fx, fy, h;
         g_ScenePlace.GetFocusPosition(&fx, &fy, &h);
         const int sx = kViewW / 2 + (x - fx), sy = kViewH / 2 + (y - fy) / 2;
@@ -159,6 +161,10 @@ protected:
             Shell()->ProcessMouseInput(WM_LBUTTONDOWN, MK_LBUTTON, MAKE_POS_LPARAM(sx, sy));
             Shell()->ProcessMouseInput(WM_LBUTTONUP, 0, MAKE_POS_LPARAM(sx, sy));
         }
+        if (sent) {
+            sent->reset();
+            if (net.sent.empty()) return;
+        }
         ASSERT_EQ(net.sent.size(), 1u) << "the move to (" << x << "," << y << ") sent nothing";
         const std::vector<uint8_t>& p = net.sent[0];
         ASSERT_EQ(p[0], kRunRequest);
@@ -166,7 +172,7 @@ protected:
         std::memcpy(&tx, p.data() + p.size() - 8, 4);
         std::memcpy(&ty, p.data() + p.size() - 4, 4);
         if (sent) {
-            *sent = {tx, ty};
+            *sent = std::make_pair(tx, ty);
             return;
         }
         EXPECT_EQ(tx, x);
@@ -403,7 +409,8 @@ protected:
     }
 
     // Clicks as far as the view reaches towards (dx, dy) until the
-    // character stands at the edge, then once more past it.
+    // character stands at the edge, then past it where it stands: by a
+    // click and by a window's run, neither of which asks for anything.
     void ClickPastTheEdge(int dx, int dy) {
         const std::string way = "towards (" + std::to_string(dx) + "," + std::to_string(dy) + ")";
         SCOPED_TRACE(way);
@@ -411,17 +418,28 @@ protected:
             int x, y;
             Position(&x, &y);
             const int cx = x + dx * 390, cy = y + dy * 580;
-            std::pair<int, int> sent;
+            // The nearest point of the map to the click.
+            const int nx = std::clamp(cx, 0, kRight), ny = std::clamp(cy, 0, kBottom);
+            if (nx == x && ny == y) {
+                for (const bool told : {false, true}) {
+                    std::optional<std::pair<int, int>> sent;
+                    ASSERT_NO_FATAL_FAILURE(Click(cx, cy, told, &sent));
+                    EXPECT_FALSE(sent.has_value()) << "a run to the point the character stands on ("
+                                                   << sent->first << "," << sent->second << "), told " << told;
+                    ASSERT_NO_FATAL_FAILURE(Seen(x, y, "after a click past the edge " + way));
+                }
+                return;
+            }
+            std::optional<std::pair<int, int>> sent;
             ASSERT_NO_FATAL_FAILURE(Click(cx, cy, i % 2 == 1, &sent));
-            const auto [tx, ty] = sent;
+            ASSERT_TRUE(sent.has_value()) << "the move to (" << nx << "," << ny << ") sent nothing";
+            const auto [tx, ty] = *sent;
             EXPECT_TRUE(tx >= 0 && tx <= kRight && ty >= 0 && ty <= kBottom)
                 << "the run to (" << tx << "," << ty << ") asked for a point off the map";
-            // The nearest point of the map to the click.
-            ASSERT_EQ(tx, std::clamp(cx, 0, kRight));
-            ASSERT_EQ(ty, std::clamp(cy, 0, kBottom));
+            ASSERT_EQ(tx, nx);
+            ASSERT_EQ(ty, ny);
             ASSERT_TRUE(RunsTo(tx, ty)) << "did not get to the edge: " << Where();
             ASSERT_NO_FATAL_FAILURE(Seen(tx, ty, "after a click " + way));
-            if (tx == x && ty == y) return;  // at the edge, and the click past it moved nothing
         }
         FAIL() << "never got to the edge: " << Where();
     }

@@ -241,8 +241,10 @@ TEST(UiLifeCycle, ExitSavesTheCharactersSettingsOnlyFromTheWorld) {
 
 // The character's folder is made when the world is entered; it was left
 // empty when the game ended after that without a save of its own (once in
-// twelve runs ended by SIGTERM in the world).  Its settings are written as
-// soon as the world is entered.
+// twelve runs ended by SIGTERM in the world).  Its interface settings,
+// read on entering, are written as soon as the world is entered; the
+// auto-play settings only once they were read (when the server names the
+// chat channels): before that the windows hold nothing of the character's.
 TEST(UiLifeCycle, EnteringTheWorldWritesTheCharactersSettings) {
     UiHarness ui;
     App().UiContext().SetPlayerFolder("account", "hero");
@@ -251,8 +253,10 @@ TEST(UiLifeCycle, EnteringTheWorldWritesTheCharactersSettings) {
     ASSERT_TRUE(ui.game.Exists(folder));
     UiEnterGame();
     EXPECT_TRUE(ui.game.Exists(folder + "\\uiconfig.ini"));
-    EXPECT_TRUE(ui.game.Exists(folder + "\\autoaicfg.ini"));
+    EXPECT_FALSE(ui.game.Exists(folder + "\\autoaicfg.ini"));
+    EXPECT_EQ(App().UiContext().LoadAutoPlaySettings(), 1);
     EXPECT_EQ(UiExit(), 1);
+    EXPECT_TRUE(ui.game.Exists(folder + "\\autoaicfg.ini"));
 }
 
 // The auto-play settings are read once the server has named the chat
@@ -264,6 +268,9 @@ TEST(UiLifeCycle, AClosingBeforeTheAutoPlaySettingsAreReadKeepsThem) {
     App().UiContext().SetPlayerFolder("account", "hero");
     const std::string file =
         std::string("\\user\\") + App().UiContext().GetPlayerFolderName() + "\\autoaicfg.ini";
+    // A new character: nothing is written for it before the read either.
+    EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
+    EXPECT_FALSE(ui.game.Exists(file));
     const std::string saved = "[AutoAI]\r\nFight=1\r\n\r\n";
     ui.game.Write(file, saved);
     EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
@@ -336,10 +343,12 @@ TEST(UiLifeCycle, AFailedSettingsSaveKeepsTheOldFileAndIsToldOnce) {
     EXPECT_TRUE(plat::null::TakeMessageBoxes().empty());
     SaveReport_ResetForTests();
 
-    // At exit the window is going: one box for both files.
+    // At exit the window is going: one box for both files (the auto-play
+    // settings read, as in the world once the chat channels are named).
     ui.game.Write(file, old);
     hooks.calls.clear();
     UiSetInGame();
+    ASSERT_EQ(App().UiContext().LoadAutoPlaySettings(), 1);
     plat::InjectWriteFailureForTests(plat::WriteStep::Write, ENOSPC);
     EXPECT_EQ(UiExit(), 1);
     plat::InjectWriteFailureForTests(plat::WriteStep::None, 0);

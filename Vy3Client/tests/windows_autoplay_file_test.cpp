@@ -229,6 +229,9 @@ TEST_F(AutoPlayFileTest, ThePetFiltersAreKeptWithoutAPetAtTheGamesEntry) {
 }
 
 TEST_F(AutoPlayFileTest, ThePetFiltersChangeTheirBitsAndNumbers) {
+    // A new character's settings read, as in the world before the player
+    // can open the filters: saves write them from then on.
+    ASSERT_EQ(App().UiContext().LoadAutoPlaySettings(), 1);
     KUiPetFilterItem* pick = ui.Open<KUiPetFilterItem>();
     ASSERT_NE(pick, nullptr);
     world.options[autoai::SET_PICK_FLAG] = 0x81;

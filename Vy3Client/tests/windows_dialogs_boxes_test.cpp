@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "app/KChatFilter.h"
+#include "app/KClientStates.h"
+#include "context/KScreenShot.h"
+#include "context/KState.h"
+#include "context/KUiHooks.h"
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "engine/KEncodeText.h"
@@ -18,6 +22,8 @@
 #include "login/KUiDisconnect.h"
 #include "windows/dialogs/KUiMsgBox.h"
 #include "services/KClientCallback.h"
+#include "services/UiLifeCycle.h"
+#include "services/UiScript.h"
 #include "services/UiWindowRegistry.h"
 #include "support/dialogs_world_shell.h"
 #include "support/ui_harness.h"
@@ -26,6 +32,7 @@
 #include "windows/dialogs/KUiLevelUp.h"
 #include "windows/dialogs/KUiSysMsgCentre.h"
 #include "windows/dialogs/KUiTextInput.h"
+#include "windows/options/KUiESCDlg.h"
 
 namespace {
 
@@ -299,7 +306,9 @@ TEST_F(ReviveTest, TheDataFilesTextIsNeverAFormat) {
     };
     world.queryData = [](int id, intptr_t, intptr_t) { return id == QRY_TASK_TEMP_1 ? 42 : 0; };
     for (const Case& c : cases) {
+        // The box the gone dialog showed answers nobody: closed with it.
         KReviveWnd::CloseWindow(true);
+        CloseInformation();
         Scheme(c.message);
         ClientCallback().OnCoreNotify(NTF_REVIVE, 1, 0);
         Frame();
@@ -315,6 +324,96 @@ TEST_F(ReviveTest, TheDataFilesTextIsNeverAFormat) {
     Frame();
     ASSERT_NE(Box(), nullptr);
     EXPECT_TRUE(ui.Find("ThirdBtn")->IsVisible());
+}
+
+// While the character lies dead the player can still leave: the window's
+// close asks the quit question in the box the choice shows in, and the
+// choice waits behind it (it took the box back every frame, so the question
+// never stayed and the game could not be left).  "Không" gives the choice
+// back; "Có" ends the game.
+struct DeadTest : ReviveTest {
+    // The program's hooks as far as the quit question goes: the folder's
+    // texts, asked in the game's own box.
+    struct QuitHooks : KUiHooks {
+        bool AskQuitInGame(const char* text, const char* yes, const char* no) override {
+            return ::AskQuitInGame(text, yes, no);
+        }
+    };
+    DeadTest() {
+        ui.WriteFile("\\settings\\misc\\ui.ini",
+                     "[InfoString]\r\n23=Quit the game?\r\n24=Quit\r\nYes=Co\r\nNo=Khong\r\n");
+        ui.WriteScheme<KUiESCDlg>(
+            "[Main]\nLeft=300\nTop=200\nWidth=200\nHeight=200\n"
+            "[GameToSelPlayer]\nLeft=20\nTop=10\nWidth=160\nHeight=24\n"
+            "[ContinueGame]\nLeft=20\nTop=40\nWidth=160\nHeight=24\n"
+            "[Options]\nLeft=20\nTop=70\nWidth=160\nHeight=24\n"
+            "[OffLine]\nLeft=20\nTop=100\nWidth=160\nHeight=24\n"
+            "[ExitGame]\nLeft=20\nTop=130\nWidth=160\nHeight=24\n");
+        SetUiHooks(&hooks);
+        ResetStateMachineForTests();
+        App().States().PlaceAt(CLIENT_STATE_PLAY);
+        // Esc as the sample folder binds it in the world.
+        UiInstallToolkitServices(true);
+        Shortcut_ClearAll();
+        Shortcut_SetContext(1);
+        RunUiScript("AddCommand(\"Escape\", \"Escape\", \"Open(\\\"escape\\\")\", 1)");
+        Scheme("Dead");
+        ClientCallback().OnCoreNotify(NTF_REVIVE, 1, 0);
+        Frame();
+        world.calls.clear();
+    }
+    ~DeadTest() override {
+        KUiESCDlg::CloseWindow(true);
+        Shortcut_ClearAll();
+        UiInstallToolkitServices(false);
+        ResetStateMachineForTests();
+        hooks.ReleaseFiles();
+        SetUiHooks(nullptr);
+    }
+    // A few frames, as the game loop runs behind a question.
+    void Frames() {
+        for (int i = 0; i < 5; ++i) Frame();
+    }
+    QuitHooks hooks;
+};
+
+TEST_F(DeadTest, ClosingTheWindowAsksTheQuitQuestionAndQuitsOnYes) {
+    ASSERT_EQ(BoxText(), "Dead");
+    for (const char* answer : {"SecondBtn", "FirstBtn"}) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(UiConfirmQuit(), 1) << "the game's box did not ask";
+        Frames();
+        EXPECT_EQ(BoxText(), "Quit the game?");
+        ASSERT_NE(Box(), nullptr);
+        ui.Click(answer);
+        Frames();
+        if (std::string(answer) == "SecondBtn") {
+            EXPECT_EQ(IsQuitRequested(), 0);
+            EXPECT_EQ(BoxText(), "Dead") << "the choice did not come back";
+        } else {
+            EXPECT_EQ(IsQuitRequested(), 1);
+        }
+    }
+    EXPECT_TRUE(world.calls.empty()) << "a revive was asked for";
+}
+
+TEST_F(DeadTest, EscOpensTheGameMenuAndTheChoiceComesBackAfterIt) {
+    ASSERT_EQ(BoxText(), "Dead");
+    Key(VK_ESCAPE);
+    ASSERT_NE(KUiESCDlg::GetIfVisible(), nullptr) << "Esc did not open the game menu";
+    Frames();
+    EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr) << "the choice took the box over the menu";
+    EXPECT_EQ(WndRoot_GetModal(0), KUiESCDlg::Existing());
+    // Esc closes the menu as it does for a living character; the choice
+    // is asked again.
+    Key(VK_ESCAPE);
+    EXPECT_EQ(KUiESCDlg::GetIfVisible(), nullptr);
+    Frame();
+    EXPECT_EQ(BoxText(), "Dead");
+    ASSERT_NE(Box(), nullptr);
+    ui.Click("ThirdBtn");
+    EXPECT_EQ(world.calls, (std::vector<Call>{{"DoAction", ACT_REVIVE, 2, ""}}));
+    EXPECT_EQ(IsQuitRequested(), 0);
 }
 
 // ------------------------------------------------------------------ level-up

@@ -14,8 +14,13 @@ void KNpc::MoveTo(int x, int y, int mode) {
     if (player.InActionDelay(*this)) return;
     if (m_uSpecialMask & (1u << 3)) return;
     // A point off the map's ground (a click past its edge) is never asked
-    // for: the character goes to the nearest point of the map instead.
-    g_Modules.scene->ClampToMap(&x, &y);
+    // for: the character goes to the nearest point of the map instead, and
+    // nowhere when it already stands there.
+    if (g_Modules.scene->ClampToMap(&x, &y)) {
+        int hereX = 0, hereY = 0;
+        GetMapPos(&hereX, &hereY);
+        if (hereX == x && hereY == y) return;
+    }
     ClearWayPoints();
     const bool runFlag = player.IsRunMode(*this);
     const bool walk = mode == 1 || (mode == 0 && !runFlag);

@@ -331,9 +331,11 @@ int KUiContext::SavePlayerSettings() {
 
 int KUiContext::SaveAutoPlaySettings() {
     if (!m_szPlayerFolder[0]) return 1;
-    // Closed before the saved settings were read: the windows hold only the
-    // defaults, which must not take their place.
-    if (!m_bAutoPlayLoaded && g_IsFileExist(PlayerFilePath(kAutoPlayIniFile).c_str())) return 1;
+    // Until the character's settings were read into the windows (once the
+    // server has named the chat channels), the windows hold nothing of the
+    // character's: not the saved settings, and not yet the defaults an absent
+    // file gives either.  Written then, they would take the place of both.
+    if (!m_bAutoPlayLoaded) return 1;
     IIniFile* ini = GetAutoPlayIni();
     if (!ini) return 0;
     ini->Clear();

@@ -248,7 +248,9 @@ void UiEnterGame() {
     g_nUiState = UI_STATE_IN_GAME;
     // The character's folder holds its settings from the moment the world is
     // entered (the folder was made for them), whatever ends the game later:
-    // a close writes them again.
+    // a close writes them again.  The interface settings were read above;
+    // the auto-play settings are read only once the server has named the
+    // chat channels, and are written from then on.
     App().UiContext().SavePlayerUiConfig();
 
     char account[64] = {};

@@ -10,6 +10,9 @@
 #include "core/iCoreShell.h"
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
+#include "ui/KWndRoot.h"
+#include "ui/UiServices.h"
+#include "ui/WndMessage.h"
 #include "windows/dialogs/KUiMsgBox.h"
 
 namespace {
@@ -79,19 +82,40 @@ void KReviveWnd::AutoLocalRevive() {
     if (ChooseRevive(2)) CloseInformation();
 }
 
+// The box is shared: while it asks another question (the quit question, a
+// notice) or another modal window is up (the game menu), the choice waits
+// and comes back once they are gone.  Taking the box over them every frame
+// would leave a dead character's player no way out of the game.
 void KReviveWnd::Pulse() {
     if (!App().HasCore() || !m_bOpen) return;
+    KUiInformation* box = KUiInformation::Existing();
+    const bool shown = box && box->IsVisible();
+    const bool ours = shown && box->AnswerTarget() == this;
+    if (shown && !ours) return;
+    if (KWndWindow* modal = WndRoot_GetModal(0); modal && modal != box) return;
     const int value = CoreQuery::TaskTemp1(App().Core(), 0, 0);
     char text[512] = {};
     const std::string filled = FillValue(m_szMessage, value);
     const size_t size = std::min(filled.size(), sizeof text - 1);
     std::memcpy(text, filled.data(), size);
     const int length = TEncodeText(text, static_cast<int>(size));
+    // Shown already: asked again only when the value in the text changed.
+    if (ours && box->GetTextLength() == length && box->GetText() &&
+        std::memcmp(box->GetText(), text, static_cast<size_t>(length)) == 0)
+        return;
     const char* labels[3] = {m_szButtons[0], m_szButtons[1], m_szButtons[2]};
-    if (KUiInformation* box = KUiInformation::Create()) box->ShowMessage(text, this, labels, 0, length);
+    if (!box) box = KUiInformation::Create();
+    if (box) box->ShowMessage(text, this, labels, 0, length);
 }
 
 int KReviveWnd::WndProc(uint32_t uMsg, WPARAM, LPARAM nParam) {
+    if (uMsg == WND_MSG_ESCAPE) {
+        // Esc on the choice does what it does for a living character (the
+        // game menu, as the folder binds it); the choice steps aside for it.
+        CloseInformation();
+        if (g_UiServices.executeHotKey) g_UiServices.executeHotKey(VK_ESCAPE, UiSystem()->KeyModifiers());
+        return 1;
+    }
     if (uMsg != WND_NOTIFY_RESULT) return 0;
     ChooseRevive(nParam == 1 || nParam == 2 ? static_cast<int>(nParam) : 0);
     return 1;

@@ -1,8 +1,9 @@
 // The revive dialog: while the player's character lies dead it asks, through
 // the global message box, which of the three ways back into the world the
 // player takes, and hands the choice to the world library.  The window draws
-// nothing itself; it keeps the texts of its scheme file and shows the box
-// again every frame while it is open, so a refused choice is asked again.
+// nothing itself; it keeps the texts of its scheme file and, while it is
+// open, shows the box whenever the box is free, so a refused choice is asked
+// again; another question in the box, or another modal window, goes first.
 #pragma once
 
 #include <cstdint>

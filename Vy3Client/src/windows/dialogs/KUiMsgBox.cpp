@@ -113,7 +113,13 @@ int KUiMessageBox::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (RunButtonHandlers(uMsg, uParam, nParam) || uMsg == WND_NOTIFY_CLICK) return 1;
     const bool key = uMsg == WM_KEYDOWN && (uParam == VK_RETURN || uParam == VK_ESCAPE || uParam == VK_SPACE);
     if (key || uMsg == WND_MSG_ENTER || uMsg == WND_MSG_ESCAPE) {
-        if (m_nButtons > 1 && m_Buttons[1].IsVisible()) return 0;
+        if (m_nButtons > 1 && m_Buttons[1].IsVisible()) {
+            // No button is the obvious answer: the asking window may know
+            // what Esc means to it.
+            KWndWindow* target = m_Answer.Window();
+            if (uMsg == WND_MSG_ESCAPE && target) return target->WndProc(WND_MSG_ESCAPE, WndToParam(this), 0) ? 1 : 0;
+            return 0;
+        }
         Answer(m_Buttons[0].IsVisible() ? 0 : -1);
         return 1;
     }

@@ -2,7 +2,8 @@
 // (KUiInformation3) labelled buttons.  The answer reaches the asking window
 // as WND_NOTIFY_RESULT (wParam = its parameter, lParam = the button index,
 // -1 for a box without buttons); a target window destroyed meanwhile is
-// noticed and answered by nobody.
+// noticed and answered by nobody.  Esc, which a box of several buttons does
+// not answer, is handed to the asking window as WND_MSG_ESCAPE.
 #pragma once
 
 #include "ui/KWndImage.h"
@@ -29,6 +30,8 @@ public:
 
     const char* GetText() const { return m_Info.GetTextPtr(); }
     int GetTextLength() const { return m_Info.GetLength(); }
+    // The window the shown question will answer, while it exists.
+    KWndWindow* AnswerTarget() const { return m_Answer.Window(); }
 
 protected:
     void OnFirst(WPARAM, LPARAM) { Answer(0); }
