@@ -453,4 +453,70 @@ shown "played click control KUiDelegation BtnExitGame" "played click control KUi
   "the quit question outside the world is not the game's own box"
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
 ok "closing the window asks the quit question; answered yes, the program ends"
+
+# Death and the way back, on a copy of the world where the player's life is
+# low and the wolf hard to kill (e2e/revive-script.txt): three times the wolf
+# kills the character, and the revive box's three buttons are clicked in turn.
+e2e_next_run
+start=$(sed -n 's/^world .* x=\([0-9]*\) y=\([0-9]*\) .*/\1,\2/p' "$bin/scenarios/world.txt")
+fee=$(sed -n 's/^world .* revive-fee=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+revives=$(sed -n 's/^world .* revives=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+sed -e 's/^\(world .*\) life=[0-9]* /\1 life=20 /' -e 's/^\(monster id=3001 .*\) life=[0-9]* /\1 life=100000 /' \
+  "$bin/scenarios/world.txt" >"$run/revive.txt"
+grep -q "^world .* life=20 " "$run/revive.txt" && grep -q "^monster id=3001 .* life=100000 " "$run/revive.txt" &&
+  [ -n "$start" ] && [ -n "$fee" ] && [ -n "$revives" ] ||
+  fail "the world's start, revive fee and revives, or the lines the revive play changes, are not in world.txt"
+VY_E2E_CLIENT_SECONDS=90 client_timeout=90
+e2e_play "$run/revive.txt" "$here/revive-script.txt" --idle 60
+e2e_server_stop
+[ "$status" -eq 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
+requests_fit
+# The box tells how many revives where he fell the world allows.
+box=$(seen 'message box "' | head -n 1)
+case "$box" in
+  *"Số lần hồi sinh tại chỗ: $revives\"") ok "the revive box tells the revives where he fell that are left ($revives)" ;;
+  *) fail "the revive box does not tell the $revives revives where he fell left: ${box:-no box}" ;;
+esac
+# Each button sends its choice: a revive request of 13 bytes, the choice last.
+choices=$(grep -a "game: client C2S_REVIVE (" "$run/server.log" | sed 's/.*game: client C2S_REVIVE //' | tr '\n' ';')
+[ "$choices" = "(13 bytes) id 0;(13 bytes) id 1;(13 bytes) id 2;" ] ||
+  fail "the revive box's three buttons do not send the choices 0, 1 and 2 in 13-byte requests (sent: ${choices:-nothing})"
+ok "the revive box's three buttons send their choices ($choices)"
+# After each: the box closed, where the character stands, the life the
+# header shows, and a click on the ground runs him there.
+button=(FirstBtn SecondBtn ThirdBtn)
+life_back=("10/20" "20/20" "10/20")
+fell=$(grep -a "game: the player dies at (" "$run/server.log" | sed -n '3s/.*dies at (\([0-9]*\),\([0-9]*\)).*/\1 \2/p')
+for k in 0 1 2; do
+  clicked="played click control KUiInformation ${button[$k]}"
+  shown "$clicked" "window KReviveWnd closed" "the revive box stays open after ${button[$k]}"
+  stood=$(after "$clicked" "player stands at " | sed 's/.*stands at //')
+  if [ "$k" -lt 2 ]; then
+    [ "$stood" = "$start" ] || fail "after ${button[$k]} the character does not stand at the village's start $start (${stood:-nowhere})"
+  else
+    echo "$stood $fell" | tr ',' ' ' | awk 'NF == 4 && ($1 - $3) ^ 2 + ($2 - $4) ^ 2 <= 16 * 16 { f = 1 } END { exit !f }' ||
+      fail "after ${button[$k]} the character does not stand where he fell (${fell:-?}; stands at ${stood:-nowhere})"
+    [ "$stood" != "$start" ] || fail "after ${button[$k]} the character stands at the village's start"
+  fi
+  life=$(after "$clicked" 'KUiHeaderControlBar Life "' | sed -n 's/.*"\(.*\)"$/\1/p')
+  [ "$life" = "${life_back[$k]}" ] || fail "after ${button[$k]} the header does not show ${life_back[$k]} life (${life:-nothing})"
+  walk=$(awk -v a="$clicked" 'index($0, a) { f = 1 } f && / played repeat 700 click ground / { print $9, $10; exit }' "$run/client.out")
+  [ -n "$walk" ] || fail "no click on the ground after ${button[$k]}"
+  set -- $walk
+  sent=$(request C2S_NPC_RUN "game: client C2S_REVIVE (13 bytes) id $k")
+  case "$sent" in
+    *" to ($1,$2)") ;;
+    *) fail "the click on the ground after ${button[$k]} sends no run to $1,$2:${sent:- nothing}" ;;
+  esac
+  arrived=$(after "played repeat 700 click ground $1 $2" "player stands at " | sed 's/.*stands at //')
+  echo "$arrived $1 $2" | tr ',' ' ' | awk 'NF == 4 && ($1 - $3) ^ 2 + ($2 - $4) ^ 2 <= 16 * 16 { f = 1 } END { exit !f }' ||
+    fail "after ${button[$k]} the character does not run to the ground clicked ($1,$2; stands at ${arrived:-nowhere})"
+  ok "${button[$k]}: the box closes, the character stands at $stood with ${life_back[$k]} life and runs to the ground clicked ($arrived)"
+done
+# The fee is taken from the money the item window shows.
+purse=$(after "played repeat 300 key F4 until window KUiItem open" 'KUiItem Money "' | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
+paid=$(after "played click control KUiInformation SecondBtn" 'KUiItem Money "' | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
+[ -n "$purse" ] && [ -n "$paid" ] && [ $((purse - paid)) -eq "$fee" ] ||
+  fail "the revive for a fee does not take $fee from the money shown (${purse:-?} then ${paid:-?})"
+ok "the revive for a fee takes $fee from the money shown ($purse to $paid)"
 echo "e2e: passed"
