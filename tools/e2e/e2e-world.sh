@@ -9,11 +9,15 @@
 # with money offered, a skill chosen for the right hand and cast at a wolf
 # until it dies, a chat line answered by that player while the wolf is
 # away, the wolf come back
-# left alone, its sword and money picked up, the sword worn, the old man's
-# reward and the notebook's task done, the gate to the second map,
-# where a fox's claws seal the player's items: a potion right-clicked
-# meanwhile is not used, and once the seal has worn off it is (it leaves
-# the bag and the life shown comes back).
+# left alone, a walk three regions east and back (what lies on the ground
+# leaves with its region and comes back), its sword and money picked up, the
+# sword worn, the old man's reward and the notebook's task done, a walk from
+# the mini-map, the gate to the second map, where a fox's claws seal the
+# player's items: a potion right-clicked meanwhile is not used, and once the
+# seal has worn off it is (it leaves the bag and the life shown comes back);
+# a walk from that map's mini-map.  A second, short play on a copy of the
+# world where the player's life is low lets the wolf kill him three times,
+# and he comes back by each of the revive box's buttons in turn.
 # Each check reads what the program showed (the driver's lines, the picture
 # among them) and what it sent (the test server's log, which decodes every
 # request field by field); a step that did not happen, a request that does
@@ -28,9 +32,10 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about two minutes (the wolf's return and the fox's seal are
-# waited out, the village is crossed from edge to edge): its limit.
-VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-180}
+# The play takes about two and a half minutes (the wolf's return and the
+# fox's seal are waited out, the village is crossed from edge to edge): its
+# limit.
+VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-210}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
@@ -323,6 +328,30 @@ ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
+# Before it, the walk more than two regions (512 across) east and back: the
+# sword, the money and the gate leave the client's world with their regions
+# and are told again, where they lay, when those come back into view.
+away="played repeat 700 click ground 2060 3290"
+far="played repeat 700 click ground 3420 3330"
+back="played repeat 700 click object 1000"
+walked=$(awk -v a="$away" -v b="$back" 'index($0, a) { f = 1 } index($0, b) { exit } f' "$run/client.out")
+farthest=$(echo "$walked" | sed -n 's/.*player stands at \([0-9]*\),.*/\1/p' | sort -n | tail -n 1)
+for thing in '1000 "Trường kiếm"' '1001 "Tiền"' '2130706432 "Cổng"'; do
+  id=${thing%% *}
+  before=$(awk -v a="$away" -v t="object $thing kind " 'index($0, a) { exit } index($0, t) { v = $0 } END { print v }' \
+    "$run/client.out" | sed 's/.* at //')
+  gone=$(awk -v a="$away" -v b="$far" -v t="e2e-driver: object $id gone" 'index($0, a) { f = 1 } index($0, b) { exit }
+    f && $0 == t { print; exit }' "$run/client.out")
+  again=$(awk -v a="$far" -v b="$back" -v t="object $thing kind " 'index($0, a) { f = 1 } index($0, b) { exit }
+    f && index($0, t) { print; exit }' "$run/client.out" | sed 's/.* at //')
+  x=${before%,*}
+  [ -n "$before" ] && [ -n "$farthest" ] && [ $((farthest / 512 - x / 512)) -ge 3 ] ||
+    fail "the walk east does not go three regions away from object $thing (at ${before:-?}; farthest ${farthest:-?})"
+  [ -n "$gone" ] || fail "object $thing does not leave the client's world when its region is out of view"
+  [ "$again" = "$before" ] ||
+    fail "walking back, object $thing is not told again where it lay (${before}; told: ${again:-nothing})"
+done
+ok "walking three regions east and back, the sword, the money and the gate leave with their regions and come back where they lay (farthest x $farthest)"
 shown "click object 1000 until" "object 1000 gone" "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
 case "$(request C2S_OBJ_PICKUP)" in
@@ -388,6 +417,25 @@ unsent=$(echo "$clicked" | awk -v srv="$run/server.log" 'BEGIN {
     if (!found) print $1 "," $2 }')
 [ -z "$unsent" ] || fail "walking edge to edge no run goes out to the points clicked: $(echo "$unsent" | head -n 3 | tr '\n' ' ')"
 ok "edge to edge across the village ($west to $east) the character is drawn at each of its $stops stops and runs on"
+
+# The mini-map: a press on its map walks the character to the point pressed,
+# on both maps (the panel's point, less the map's corner and half its size,
+# in pixels of 16 x 32 units from the player's place), in runs the server is
+# sent.
+minimap_walk() {
+  local pressed="played click control KUiMiniMap MiniMap $1 $2" from to
+  from=$(awk -v a="$pressed" 'index($0, a) { exit } / player stands at / { v = $NF } END { print v }' "$run/client.out")
+  to=$(after "$pressed" "player stands at " | awk '{ print $NF }')
+  [ -n "$from" ] && [ -n "$to" ] || fail "the press on the mini-map ($1,$2) on map $3 does not walk the character (${from:-?} to ${to:-nowhere})"
+  echo "$from $to $1 $2" | tr ',' ' ' | awk '{ x = $1 + ($5 - 4 - 92) * 16; y = $2 + ($6 - 3 - 64) * 32
+    exit !($3 >= x - 16 && $3 <= x + 16 && $4 >= y - 32 && $4 <= y + 32) }' ||
+    fail "the press on the mini-map ($1,$2) on map $3 does not walk the character to the point pressed (from $from to $to)"
+  grep -aq "game: client C2S_NPC_RUN (.* to ($to)$" "$run/server.log" ||
+    fail "the walk from the mini-map on map $3 sends no run to where the character arrives ($to)"
+  ok "a press on the mini-map on map $3 walks the character there ($from to $to)"
+}
+minimap_walk 102 72 1
+minimap_walk 102 63 2
 
 # The gate.
 shown "played click ground 1600 3480" "map 2" "walking onto the gate does not change the map"
