@@ -519,12 +519,19 @@ e2e_play "$run/revive.txt" "$here/revive-script.txt" --idle 60
 e2e_server_stop
 [ "$status" -eq 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
 requests_fit
-# The box tells how many revives where he fell the world allows.
+# The box tells how many revives where he fell the world allows, and one
+# fewer once he took one.
 box=$(seen 'message box "' | head -n 1)
 case "$box" in
-  *"Số lần hồi sinh tại chỗ: $revives\"") ok "the revive box tells the revives where he fell that are left ($revives)" ;;
+  *"Số lần hồi sinh tại chỗ: $revives\"") ;;
   *) fail "the revive box does not tell the $revives revives where he fell left: ${box:-no box}" ;;
 esac
+box=$(after "played click control KUiInformation ThirdBtn" 'message box "')
+case "$box" in
+  *"Số lần hồi sinh tại chỗ: $((revives - 1))\"") ;;
+  *) fail "after a revive where he fell the box does not tell $((revives - 1)) left: ${box:-no box}" ;;
+esac
+ok "the revive box tells the revives where he fell that are left ($revives, then $((revives - 1)))"
 # Each button sends its choice: a revive request of 13 bytes, the choice last.
 choices=$(grep -a "game: client C2S_REVIVE (" "$run/server.log" | sed 's/.*game: client C2S_REVIVE //' | tr '\n' ';')
 [ "$choices" = "(13 bytes) id 0;(13 bytes) id 1;(13 bytes) id 2;" ] ||
