@@ -27,17 +27,19 @@ fail() {
 ok() { echo "e2e: ok: $*"; }
 
 # e2e_play SCENARIO INPUT-SCRIPT [SERVER-OPTION...]: the test server on free
-# ports with the scenario (and the options, by default --exit-after-steps),
+# ports with the scenario (a file of $bin/scenarios, or a path with a '/')
+# (and the options, by default --exit-after-steps),
 # then the driver playing the script into the program on a copy of the
 # sample folder; `status` is the driver's exit status.
 e2e_play() {
   local scenario=$1 script=$2
   shift 2
+  case "$scenario" in */*) ;; *) scenario=$bin/scenarios/$scenario ;; esac
   [ $# -gt 0 ] || set -- --exit-after-steps
   cp -r "$sample" "$run/game"
   mkdir -m 700 "$run/game/user"
   cp "$here/../../sample/first-run/uicommon.ini" "$run/game/user/"
-  "$bin/vy3-testserver" --scenario "$bin/scenarios/$scenario" --gateway-port 0 --game-port 0 \
+  "$bin/vy3-testserver" --scenario "$scenario" --gateway-port 0 --game-port 0 \
     --ports-file "$run/ports" --idle 60 --max-seconds $((client_timeout + 60)) "$@" \
     >"$run/server.log" 2>&1 &
   server_pid=$!
@@ -51,6 +53,13 @@ e2e_play() {
     --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
   status=$?
   [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not quit within ${client_timeout}s"
+}
+
+# A play after the one before, whose checks are done: a fresh run folder
+# (the one before is removed).
+e2e_next_run() {
+  rm -rf "$run"
+  run=$(mktemp -d "$work/e2e.XXXXXX")
 }
 
 # The test server's end: it reports a failed scenario step by its status.

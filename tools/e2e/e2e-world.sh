@@ -9,11 +9,15 @@
 # with money offered, a skill chosen for the right hand and cast at a wolf
 # until it dies, a chat line answered by that player while the wolf is
 # away, the wolf come back
-# left alone, its sword and money picked up, the sword worn, the old man's
-# reward and the notebook's task done, the gate to the second map,
-# where a fox's claws seal the player's items: a potion right-clicked
-# meanwhile is not used, and once the seal has worn off it is (it leaves
-# the bag and the life shown comes back).
+# left alone, a walk three regions east and back (what lies on the ground
+# leaves with its region and comes back), its sword and money picked up, the
+# sword worn, the old man's reward and the notebook's task done, a walk from
+# the mini-map, the gate to the second map, where a fox's claws seal the
+# player's items: a potion right-clicked meanwhile is not used, and once the
+# seal has worn off it is (it leaves the bag and the life shown comes back);
+# a walk from that map's mini-map.  A second, short play on a copy of the
+# world where the player's life is low lets the wolf kill him three times,
+# and he comes back by each of the revive box's buttons in turn.
 # Each check reads what the program showed (the driver's lines, the picture
 # among them) and what it sent (the test server's log, which decodes every
 # request field by field); a step that did not happen, a request that does
@@ -28,9 +32,10 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about two minutes (the wolf's return and the fox's seal are
-# waited out, the village is crossed from edge to edge): its limit.
-VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-180}
+# The play takes about two and a half minutes (the wolf's return and the
+# fox's seal are waited out, the village is crossed from edge to edge): its
+# limit.
+VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-210}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
@@ -323,6 +328,30 @@ ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
+# Before it, the walk more than two regions (512 across) east and back: the
+# sword, the money and the gate leave the client's world with their regions
+# and are told again, where they lay, when those come back into view.
+away="played repeat 700 click ground 2060 3290"
+far="played repeat 700 click ground 3420 3330"
+back="played repeat 700 click object 1000"
+walked=$(awk -v a="$away" -v b="$back" 'index($0, a) { f = 1 } index($0, b) { exit } f' "$run/client.out")
+farthest=$(echo "$walked" | sed -n 's/.*player stands at \([0-9]*\),.*/\1/p' | sort -n | tail -n 1)
+for thing in '1000 "Trường kiếm"' '1001 "Tiền"' '2130706432 "Cổng"'; do
+  id=${thing%% *}
+  before=$(awk -v a="$away" -v t="object $thing kind " 'index($0, a) { exit } index($0, t) { v = $0 } END { print v }' \
+    "$run/client.out" | sed 's/.* at //')
+  gone=$(awk -v a="$away" -v b="$far" -v t="e2e-driver: object $id gone" 'index($0, a) { f = 1 } index($0, b) { exit }
+    f && $0 == t { print; exit }' "$run/client.out")
+  again=$(awk -v a="$far" -v b="$back" -v t="object $thing kind " 'index($0, a) { f = 1 } index($0, b) { exit }
+    f && index($0, t) { print; exit }' "$run/client.out" | sed 's/.* at //')
+  x=${before%,*}
+  [ -n "$before" ] && [ -n "$farthest" ] && [ $((farthest / 512 - x / 512)) -ge 3 ] ||
+    fail "the walk east does not go three regions away from object $thing (at ${before:-?}; farthest ${farthest:-?})"
+  [ -n "$gone" ] || fail "object $thing does not leave the client's world when its region is out of view"
+  [ "$again" = "$before" ] ||
+    fail "walking back, object $thing is not told again where it lay (${before}; told: ${again:-nothing})"
+done
+ok "walking three regions east and back, the sword, the money and the gate leave with their regions and come back where they lay (farthest x $farthest)"
 shown "click object 1000 until" "object 1000 gone" "a click on the sword does not pick it up"
 step "C2S_OBJ_PICKUP" "a click on the sword asks to pick it up"
 case "$(request C2S_OBJ_PICKUP)" in
@@ -389,6 +418,25 @@ unsent=$(echo "$clicked" | awk -v srv="$run/server.log" 'BEGIN {
 [ -z "$unsent" ] || fail "walking edge to edge no run goes out to the points clicked: $(echo "$unsent" | head -n 3 | tr '\n' ' ')"
 ok "edge to edge across the village ($west to $east) the character is drawn at each of its $stops stops and runs on"
 
+# The mini-map: a press on its map walks the character to the point pressed,
+# on both maps (the panel's point, less the map's corner and half its size,
+# in pixels of 16 x 32 units from the player's place), in runs the server is
+# sent.
+minimap_walk() {
+  local pressed="played click control KUiMiniMap MiniMap $1 $2" from to
+  from=$(awk -v a="$pressed" 'index($0, a) { exit } / player stands at / { v = $NF } END { print v }' "$run/client.out")
+  to=$(after "$pressed" "player stands at " | awk '{ print $NF }')
+  [ -n "$from" ] && [ -n "$to" ] || fail "the press on the mini-map ($1,$2) on map $3 does not walk the character (${from:-?} to ${to:-nowhere})"
+  echo "$from $to $1 $2" | tr ',' ' ' | awk '{ x = $1 + ($5 - 4 - 92) * 16; y = $2 + ($6 - 3 - 64) * 32
+    exit !($3 >= x - 16 && $3 <= x + 16 && $4 >= y - 32 && $4 <= y + 32) }' ||
+    fail "the press on the mini-map ($1,$2) on map $3 does not walk the character to the point pressed (from $from to $to)"
+  grep -aq "game: client C2S_NPC_RUN (.* to ($to)$" "$run/server.log" ||
+    fail "the walk from the mini-map on map $3 sends no run to where the character arrives ($to)"
+  ok "a press on the mini-map on map $3 walks the character there ($from to $to)"
+}
+minimap_walk 102 72 1
+minimap_walk 102 63 2
+
 # The gate.
 shown "played click ground 1600 3480" "map 2" "walking onto the gate does not change the map"
 step "map changed to 2" "the walk onto the gate is sent"
@@ -453,4 +501,77 @@ shown "played click control KUiDelegation BtnExitGame" "played click control KUi
   "the quit question outside the world is not the game's own box"
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
 ok "closing the window asks the quit question; answered yes, the program ends"
+
+# Death and the way back, on a copy of the world where the player's life is
+# low and the wolf hard to kill (e2e/revive-script.txt): three times the wolf
+# kills the character, and the revive box's three buttons are clicked in turn.
+e2e_next_run
+start=$(sed -n 's/^world .* x=\([0-9]*\) y=\([0-9]*\) .*/\1,\2/p' "$bin/scenarios/world.txt")
+fee=$(sed -n 's/^world .* revive-fee=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+revives=$(sed -n 's/^world .* revives=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+sed -e 's/^\(world .*\) life=[0-9]* /\1 life=20 /' -e 's/^\(monster id=3001 .*\) life=[0-9]* /\1 life=100000 /' \
+  "$bin/scenarios/world.txt" >"$run/revive.txt"
+grep -q "^world .* life=20 " "$run/revive.txt" && grep -q "^monster id=3001 .* life=100000 " "$run/revive.txt" &&
+  [ -n "$start" ] && [ -n "$fee" ] && [ -n "$revives" ] ||
+  fail "the world's start, revive fee and revives, or the lines the revive play changes, are not in world.txt"
+VY_E2E_CLIENT_SECONDS=90 client_timeout=90
+e2e_play "$run/revive.txt" "$here/revive-script.txt" --idle 60
+e2e_server_stop
+[ "$status" -eq 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
+requests_fit
+# The box tells how many revives where he fell the world allows, and one
+# fewer once he took one.
+box=$(seen 'message box "' | head -n 1)
+case "$box" in
+  *"Số lần hồi sinh tại chỗ: $revives\"") ;;
+  *) fail "the revive box does not tell the $revives revives where he fell left: ${box:-no box}" ;;
+esac
+box=$(after "played click control KUiInformation ThirdBtn" 'message box "')
+case "$box" in
+  *"Số lần hồi sinh tại chỗ: $((revives - 1))\"") ;;
+  *) fail "after a revive where he fell the box does not tell $((revives - 1)) left: ${box:-no box}" ;;
+esac
+ok "the revive box tells the revives where he fell that are left ($revives, then $((revives - 1)))"
+# Each button sends its choice: a revive request of 13 bytes, the choice last.
+choices=$(grep -a "game: client C2S_REVIVE (" "$run/server.log" | sed 's/.*game: client C2S_REVIVE //' | tr '\n' ';')
+[ "$choices" = "(13 bytes) id 0;(13 bytes) id 1;(13 bytes) id 2;" ] ||
+  fail "the revive box's three buttons do not send the choices 0, 1 and 2 in 13-byte requests (sent: ${choices:-nothing})"
+ok "the revive box's three buttons send their choices ($choices)"
+# After each: the box closed, where the character stands, the life the
+# header shows, and a click on the ground runs him there.
+button=(FirstBtn SecondBtn ThirdBtn)
+life_back=("10/20" "20/20" "10/20")
+fell=$(grep -a "game: the player dies at (" "$run/server.log" | sed -n '3s/.*dies at (\([0-9]*\),\([0-9]*\)).*/\1 \2/p')
+for k in 0 1 2; do
+  clicked="played click control KUiInformation ${button[$k]}"
+  shown "$clicked" "window KReviveWnd closed" "the revive box stays open after ${button[$k]}"
+  stood=$(after "$clicked" "player stands at " | sed 's/.*stands at //')
+  if [ "$k" -lt 2 ]; then
+    [ "$stood" = "$start" ] || fail "after ${button[$k]} the character does not stand at the village's start $start (${stood:-nowhere})"
+  else
+    echo "$stood $fell" | tr ',' ' ' | awk 'NF == 4 && ($1 - $3) ^ 2 + ($2 - $4) ^ 2 <= 16 * 16 { f = 1 } END { exit !f }' ||
+      fail "after ${button[$k]} the character does not stand where he fell (${fell:-?}; stands at ${stood:-nowhere})"
+    [ "$stood" != "$start" ] || fail "after ${button[$k]} the character stands at the village's start"
+  fi
+  life=$(after "$clicked" 'KUiHeaderControlBar Life "' | sed -n 's/.*"\(.*\)"$/\1/p')
+  [ "$life" = "${life_back[$k]}" ] || fail "after ${button[$k]} the header does not show ${life_back[$k]} life (${life:-nothing})"
+  walk=$(awk -v a="$clicked" 'index($0, a) { f = 1 } f && / played repeat 700 click ground / { print $9, $10; exit }' "$run/client.out")
+  [ -n "$walk" ] || fail "no click on the ground after ${button[$k]}"
+  set -- $walk
+  sent=$(request C2S_NPC_RUN "game: client C2S_REVIVE (13 bytes) id $k")
+  case "$sent" in
+    *" to ($1,$2)") ;;
+    *) fail "the click on the ground after ${button[$k]} sends no run to $1,$2:${sent:- nothing}" ;;
+  esac
+  arrived=$(after "played repeat 700 click ground $1 $2" "player stands at " | sed 's/.*stands at //')
+  echo "$arrived $1 $2" | tr ',' ' ' | awk 'NF == 4 && ($1 - $3) ^ 2 + ($2 - $4) ^ 2 <= 16 * 16 { f = 1 } END { exit !f }' ||
+    fail "after ${button[$k]} the character does not run to the ground clicked ($1,$2; stands at ${arrived:-nowhere})"
+  ok "${button[$k]}: the box closes, the character stands at $stood with ${life_back[$k]} life and runs to the ground clicked ($arrived)"
+done
+# The fee is taken from the money the item window shows.
+purse=$(after "played repeat 300 key F4 until window KUiItem open" 'KUiItem Money "' | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
+paid=$(after "played click control KUiInformation SecondBtn" 'KUiItem Money "' | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
+[ -n "$purse" ] && [ -n "$paid" ] && [ $((purse - paid)) -eq "$fee" ] ||
+  fail "the revive for a fee does not take $fee from the money shown (${purse:-?} then ${paid:-?})"
+ok "the revive for a fee takes $fee from the money shown ($purse to $paid)"
 echo "e2e: passed"

@@ -23,9 +23,11 @@
 #include "engine/KJpgDecoder.h"
 #include "engine/KFont.h"
 #include "engine/KPakList.h"
+#include "engine/KFilePath.h"
 #include "engine/KSprite.h"
 #include "platform/Backend.h"
 #include "platform/ByteReader.h"
+#include "platform/ScratchFolder.h"
 #include "platform/TextEncoding.h"
 #include "support/SourceText.h"
 
@@ -835,10 +837,22 @@ TEST(SampleGen, ScriptPackageReadsBackThroughTheEngine) {
         {"\\script\\empty.lua", ""},
     };
     const auto pak = sg::MakePackage(files);
-    std::filesystem::create_directories("pak");
-    std::ofstream("pak/script.pak", std::ios::binary).write(reinterpret_cast<const char*>(pak.data()),
-                                                             static_cast<std::streamsize>(pak.size()));
-    std::ofstream("package.ini", std::ios::binary) << "[Package]\r\nPath=\\pak\r\n0=script.pak\r\n";
+    // The game folder is a scratch folder of the test's own, the engine's
+    // root while the test runs: nothing is written where the test was started.
+    plat::ScratchFolder folder("SampleGen_ScriptPackage");
+    ASSERT_TRUE(folder.IsValid());
+    const std::filesystem::path game = folder.Path();
+    std::filesystem::create_directories(game / "pak");
+    std::ofstream(game / "pak" / "script.pak", std::ios::binary)
+        .write(reinterpret_cast<const char*>(pak.data()), static_cast<std::streamsize>(pak.size()));
+    std::ofstream(game / "package.ini", std::ios::binary) << "[Package]\r\nPath=\\pak\r\n0=script.pak\r\n";
+    char savedRoot[KFILE_PATH_MAX];
+    g_GetRootPath(savedRoot);
+    g_SetRootPath(folder.Path().c_str());
+    struct RootBack {
+        const char* path;
+        ~RootBack() { g_SetRootPath(path); }
+    } rootBack{savedRoot};
     KPakList list;
     ASSERT_EQ(list.Open("\\package.ini", "Package"), 1);
     for (const auto& [name, bytes] : files) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <random>
@@ -114,6 +116,18 @@ struct World : ::testing::Test {
         game->Tick(now, out);
         Checked();
         return out;
+    }
+    // The world goes on in steps of 100 ms until `done` (a minute at most).
+    bool Until(const std::function<bool()>& done) {
+        for (const uint64_t end = now + 60000; now < end;) {
+            At(now + 100);
+            if (done()) return true;
+        }
+        return false;
+    }
+    bool Hit() const {
+        const ts::Message* cast = Find(0x61);
+        return cast && plat::LoadLE32(&(*cast)[1]) != 1000;
     }
     std::vector<uint8_t> Ids() const {
         std::vector<uint8_t> ids;
@@ -238,7 +252,8 @@ TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
     EXPECT_EQ(plat::LoadLE32(&(*Find(0xB0))[6]), 45u);
     ASSERT_NE(Find(0x4E), nullptr);
     EXPECT_EQ(SyncLife(*Find(0x4E)), 55u);
-    Cast(2, 1660, 3190);  // aimed at a point beside it, where it ran to
+    const ts::Point wolf = W().MonsterAt(3001, now);
+    Cast(2, wolf.x - 40, wolf.y + 10);  // aimed at a point beside it, on its way
     EXPECT_EQ(W().MonsterLife(3001), 10u);
     Cast(2, -1, 3001);
     EXPECT_FALSE(W().MonsterAlive(3001));
@@ -274,49 +289,85 @@ TEST_F(World, CastsWearTheMonsterDownUntilItDiesDropsAndComesBack) {
     EXPECT_EQ(W().MonsterLife(3001), 100u);
 }
 
-TEST_F(World, AHitMonsterFightsBackUntilThePlayerDiesAndRevives) {
+double Apart(ts::Point a, ts::Point b) { return std::hypot(double(a.x) - b.x, double(a.y) - b.y); }
+
+// A hit monster walks up to the player at the pace the client draws it,
+// step by step, and hits only once it is within its reach (96) of where he
+// is; its hits kill him, and the fight is over.
+TEST_F(World, AHitMonsterWalksUpToThePlayerAndFightsBackUntilHeDies) {
     Cast(2, -1, 3001);
-    // Out of reach, it first runs up to the player.
-    ASSERT_NE(Find(0x58), nullptr);
-    EXPECT_EQ(plat::LoadLE32(&(*Find(0x58))[17]), 1648u);
-    At(499);
-    EXPECT_EQ(Find(0x46), nullptr);
-    At(500);  // half its attack time after the first hit
-    const ts::Message* cast = Find(0x61);
-    ASSERT_NE(cast, nullptr);
-    EXPECT_EQ(plat::LoadLE32(&(*cast)[1]), 3001u);
-    EXPECT_EQ(static_cast<int32_t>(plat::LoadLE32(&(*cast)[13])), -1);
-    EXPECT_EQ(plat::LoadLE32(&(*cast)[17]), 1000u);
-    ASSERT_NE(Find(0x46), nullptr);
-    EXPECT_EQ(plat::LoadLE32(&(*Find(0x46))[1]), 60u);
-    At(1500);
-    At(2500);
+    ASSERT_NE(Find(0x58), nullptr) << "316 away, it walks towards him";
+    uint64_t firstHit = 0;
+    ts::Point last = W().MonsterAt(3001, now);
+    while (W().Life() > 0 && now < 30000) {
+        At(now + 100);
+        const ts::Point at = W().MonsterAt(3001, now);
+        EXPECT_LE(Apart(at, last), 9.0 + 1) << "at " << now << ": faster than 90 a second";
+        last = at;
+        if (!Hit()) continue;
+        if (!firstHit) firstHit = now;
+        EXPECT_LE(Apart(at, W().PlayerNow(now)), 96.0) << "a hit from beyond its reach at " << now;
+        EXPECT_EQ(plat::LoadLE32(&(*Find(0x61))[17]), 1000u) << "at the player";
+    }
+    // 220 units to walk at 90 a second before it is in reach.
+    EXPECT_GE(firstHit, 2400u);
     EXPECT_EQ(W().Life(), 0u);
     ASSERT_NE(Find(0x5E), nullptr);
     EXPECT_EQ(plat::LoadLE32(&(*Find(0x5E))[1]), 1000u);
-    At(3500);
-    EXPECT_EQ(Find(0x61), nullptr);  // the fight is over
+    At(now + 2000);
+    EXPECT_FALSE(Hit());  // the fight is over
     Cast(2, -1, 3001);
-    EXPECT_TRUE(out.empty());        // the dead cast nothing
-    Say(Std(0x6E, {0}));
-    EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x88, 0x46}));
-    EXPECT_EQ(W().Life(), 100u);
+    EXPECT_TRUE(out.empty());  // the dead cast nothing
+    Say(Std(0x4C, {0, 0, 1700, 3200}));
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(Logged("the dead player's walk is refused"));
 }
 
-TEST_F(World, AMonsterChasesThePlayerAndGivesUpWhenHeRunsAway) {
+// Its reach at its edge: from 96 away it hits without a step, from 97 it
+// steps first.
+TEST_F(World, AMonsterHitsFromItsReachAndStepsFromBeyondIt) {
+    const struct {
+        int x;
+        bool steps;
+    } cases[] = {{1696, false}, {1697, true}, {1504, false}, {1503, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        Make(std::string(kWorld) + "monster id=3002 template=1 name=\"Fox\" x=" + std::to_string(c.x) +
+             " y=3200 life=500 hit=30 attack=1000 skill=7\n");
+        Cast(2, -1, 3002);
+        EXPECT_EQ(Find(0x58) != nullptr, c.steps);
+        At(now + 500);
+        EXPECT_TRUE(Hit()) << "in reach by then";
+    }
+}
+
+// A player who runs off is followed at the monster's pace, never hit from
+// beyond its reach; past its range it gives up and walks back home, and
+// hits no more.
+TEST_F(World, AChasedPlayerWhoRunsOffIsNotHitAndTheMonsterGivesUpAndWalksBack) {
     Cast(2, -1, 3001);
-    Say(Std(0x4C, {0, 0, 1800, 3200}));  // a step away: chased again
-    At(500);
-    EXPECT_EQ(Find(0x61), nullptr);
-    ASSERT_NE(Find(0x58), nullptr);
-    EXPECT_EQ(plat::LoadLE32(&(*Find(0x58))[17]), 1848u);
-    At(1500);
-    EXPECT_NE(Find(0x61), nullptr);
-    Say(Std(0x4C, {0, 0, 4000, 3200}));  // far away
-    At(2500);
-    EXPECT_EQ(Find(0x61), nullptr);
-    EXPECT_EQ(W().Life(), 60u);
-    EXPECT_TRUE(Logged("monster 3001 gives up the fight"));
+    ASSERT_TRUE(Until([&] { return Hit(); }));
+    const uint32_t hurt = W().Life();
+    // Away from it (it came from the east), 3354 south-west at 180 a second.
+    Say(Std(0x4C, {0, 0, 100, 6200}));
+    bool gaveUp = false;
+    while (now < 40000) {
+        At(now + 100);
+        const double apart = Apart(W().MonsterAt(3001, now), W().PlayerNow(now));
+        if (Hit()) EXPECT_LE(apart, 96.0) << "a hit from beyond its reach at " << now;
+        if (!gaveUp && Logged("monster 3001 gives up the fight")) {
+            gaveUp = true;
+            const double fromHome = Apart(W().MonsterAt(3001, now), ts::Point{1900, 3300});
+            EXPECT_TRUE(apart > 1000 - 30 || fromHome > 1000 - 30) << "it gives up past its range, not before";
+            const ts::Message* back = Find(0x58);
+            ASSERT_NE(back, nullptr) << "it walks back";
+            EXPECT_EQ(plat::LoadLE32(&(*back)[17]), 1900u);
+        }
+    }
+    EXPECT_TRUE(gaveUp);
+    EXPECT_EQ(W().Life(), hurt) << "no hit once he ran";
+    EXPECT_EQ(W().MonsterAt(3001, now).x, 1900);
+    EXPECT_EQ(W().MonsterAt(3001, now).y, 3300);
 }
 
 // Every few seconds the characters in view are told again, walking ones
@@ -343,8 +394,8 @@ TEST_F(World, TheRefreshTellsWalkingCharactersWhereTheyAreOnTheirWay) {
                                                      {6000, {2, 2090, 3000, -90, 0}},
                                                      {9000, {2, 2135, 3000, 45, 0}},
                                                      {12000, {1, 2000, 3000, 0, 0}}}));
-    EXPECT_EQ(wolf[3000], (SyncedPlace{2, 1817, 3267, -169, -67}));
-    EXPECT_EQ(wolf[6000], (SyncedPlace{1, 1648, 3200, 0, 0}));
+    EXPECT_EQ(wolf[3000], (SyncedPlace{2, 1816, 3272, -42, -14}));
+    EXPECT_EQ(wolf[6000], (SyncedPlace{1, 1690, 3230, 0, 0}));  // in reach of the player
     EXPECT_EQ(shop.size(), 4u);
     EXPECT_EQ(shop[3000], (SyncedPlace{1, 1450, 3100, 0, 0}));
 }
@@ -431,8 +482,7 @@ TEST_F(World, ASealingMonstersAttacksSealThePlayersItemsForTheSealsTime) {
 
     Make(kWorld);
     Cast(2, -1, 3001);
-    At(now + 500);
-    EXPECT_NE(Find(0x61), nullptr) << "the wolf attacks";
+    ASSERT_TRUE(Until([&] { return Hit(); })) << "the wolf attacks";
     EXPECT_EQ(Find(0x86), nullptr) << "and seals nothing";
 }
 
@@ -651,7 +701,7 @@ TEST_F(World, AMedicineUsedTakesOnePieceAndGivesLifeUpToTheMost) {
     Say(Std(0x68, {2003}));
     Say(Bytes{0x5A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0});  // two more onto its stack: three
     Cast(2, -1, 3001);
-    At(500);  // the wolf's first hit: 60 life left
+    ASSERT_TRUE(Until([&] { return Hit(); }));  // the wolf's first hit: 60 life left
     ASSERT_EQ(W().Life(), 60u);
     const Bytes use{0x57, 1, 0, 0};
     struct Expected {
@@ -709,8 +759,7 @@ TEST_F(World, AUseOfAnythingButAMedicineInTheBagIsRefused) {
     Say(Ext(0x67, 8, {}));  // cancelled
 
     Cast(2, -1, 3001);
-    for (uint64_t t : {500, 1500, 2500}) At(t);  // the wolf's hits kill the player
-    ASSERT_EQ(W().Life(), 0u);
+    ASSERT_TRUE(Until([&] { return W().Life() == 0; }));  // the wolf's hits kill the player
     Say(Bytes{0x57, 1, 0, 0});
     EXPECT_EQ(out, std::vector<ts::Message>{refusedPotion}) << "dead";
     EXPECT_EQ(W().Life(), 0u);
@@ -1174,4 +1223,198 @@ TEST(WorldLive, ACastOverTheLinkKillsAndDrops) {
     for (const auto& m : game.Seen()) drops += m[0] == 0x52;
     EXPECT_EQ(drops, 2u);
     EXPECT_TRUE(live.Logged("monster 3001 dies"));
+}
+
+// The map change tells the sub-world's id a game server tells: the map's
+// own id (the mini-map's walks need the two equal), or the one a scenario
+// sets.
+TEST_F(World, TheMapChangeTellsTheMapsIdAsItsSubWorld) {
+    const struct {
+        const char* extra;
+        uint32_t first, second;
+    } cases[] = {{"", 1, 2}, {"world stage=9\n", 9, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extra);
+        Make(std::string(kWorld) + c.extra);
+        ASSERT_NE(Find(0x49), nullptr);
+        EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[5]), c.first);
+        Say(Std(0x4C, {0, 0, 2200, 3000}));
+        ASSERT_TRUE(Until([&] { return Find(0x49) != nullptr; }));
+        EXPECT_EQ(plat::LoadLE32(&(*Find(0x49))[5]), c.second);
+    }
+}
+
+// The client keeps what lies in the nine regions around its player and
+// drops the rest.  Walking three regions away and back, what lay there
+// (the wolf's drops, the gate) is told again the moment its region comes
+// back into view, and can be picked up.
+TEST_F(World, WhatLiesInARegionThatComesBackIntoViewIsToldAgain) {
+    for (int i = 0; i < 3; ++i) Cast(2, -1, 3001);
+    ASSERT_FALSE(W().MonsterAlive(3001));  // its sword and money lie at x 1868 and 1932 (region column 3)
+    At(now + 100);
+    // Out to x 3400 (column 6) and back to the start, told at each step
+    // of 100 ms where the objects come again.
+    Say(Std(0x4C, {0, 0, 3400, 3200}));
+    std::map<uint32_t, std::vector<uint64_t>> told;  // object id -> when told
+    auto record = [&] {
+        for (const auto& m : out)
+            if (m[0] == 0x52) told[plat::LoadLE32(&m[4])].push_back(now);
+    };
+    ASSERT_TRUE(Until([&] { return W().PlayerNow(now).x == 3400; }));
+    Say(Std(0x4C, {0, 0, 1600, 3200}));
+    const uint64_t back = now;
+    // Column 5 (x from 2560) takes the gate's column 4 back into view,
+    // column 4 (x below 2560) the drops' column 3.
+    uint64_t gateIn = 0, dropsIn = 0;
+    while (W().PlayerNow(now).x > 1600) {
+        At(now + 100);
+        record();
+        const int x = W().PlayerNow(now).x;
+        if (!gateIn && x < 3072) gateIn = now;
+        if (!dropsIn && x < 2560) dropsIn = now;
+    }
+    const uint32_t gate = 0x7F000000, sword = 1000, money = 1001;
+    for (uint32_t id : {gate, sword, money}) {
+        SCOPED_TRACE(id);
+        ASSERT_FALSE(told[id].empty()) << "never told again";
+        EXPECT_EQ(told[id].front(), id == gate ? gateIn : dropsIn) << "told when its region comes into view";
+        EXPECT_GT(told[id].front(), back);
+    }
+    Say(Std(0x58, {0, sword}));
+    EXPECT_NE(Find(0x55), nullptr) << "picked up";
+    Say(Std(0x58, {0, money}));
+    EXPECT_NE(Find(0x55), nullptr);
+}
+
+// Fallen, the player comes back by the revive box's choice: 0 at the start
+// of the first map with half his life, 1 the same with all of it for the
+// fee, 2 where he fell with half his life while he has such revives left
+// (the count goes to the client as its temporary task value 1).  A fee he
+// cannot pay, or no revive where he fell left, brings him to the start as
+// 0 does; a choice past 2 is refused and leaves him dead.
+TEST_F(World, ThePlayerRevivesAsHeChose) {
+    const struct {
+        const char* name;
+        uint32_t choice, money, revives;
+        bool secondMap, atStart;
+        uint32_t life, moneyAfter, revivesAfter;
+    } cases[] = {
+        {"to the start", 0, 1000, 1, false, true, 50, 1000, 1},
+        {"to the start from the second map", 0, 1000, 1, true, true, 50, 1000, 1},
+        {"for the fee", 1, 1000, 1, false, true, 100, 700, 1},
+        {"for the fee, just paid", 1, 300, 1, false, true, 100, 0, 1},
+        {"for a fee not paid", 1, 299, 1, false, true, 50, 299, 1},
+        {"where he fell", 2, 1000, 1, false, false, 50, 1000, 0},
+        {"where he fell, none left", 2, 1000, 0, false, true, 50, 1000, 0},
+        {"where he fell on the second map", 2, 1000, 2, true, false, 50, 1000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = kWorld;
+        text.replace(text.find("money=1000"), 10, "money=" + std::to_string(c.money));
+        Make(text + "world revive-fee=300 revives=" + std::to_string(c.revives) + "\n" +
+             "monster id=3102 template=1 name=\"Fox\" map=2 x=600 y=600 life=500 hit=40 attack=1000 skill=7\n");
+        if (c.revives) {
+            const ts::Message* count = Find(0x9B);
+            ASSERT_NE(count, nullptr) << "the count of revives where he fell";
+            EXPECT_EQ(*count, (ts::Message{0x9B, 1, 0, 0, 0, uint8_t(c.revives), 0, 0, 0, 1}));
+        }
+        uint32_t foe = 3001;
+        if (c.secondMap) {
+            Say(Std(0x4C, {0, 0, 2200, 3000}));
+            ASSERT_TRUE(Until([&] { return W().MapId() == 2; }));
+            foe = 3102;
+        }
+        // He walks off a little and falls there.
+        const ts::Point fell{W().PlayerAt().x + 50, W().PlayerAt().y + 20};
+        Say(Std(0x4B, {0, 0, uint32_t(fell.x), uint32_t(fell.y)}));
+        Cast(2, -1, foe);
+        ASSERT_TRUE(Until([&] { return W().Life() == 0; }));
+        EXPECT_EQ(W().PlayerAt(), fell);
+        Say(Std(0x6E, {3}));
+        EXPECT_TRUE(out.empty()) << "no such choice";
+        Say(Std(0x6E, {c.choice}));
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out[0], (ts::Message{0x88, 0xE8, 0x03, 0, 0, 2})) << "the player's character revives";
+        EXPECT_EQ(W().Life(), c.life);
+        EXPECT_EQ(W().Money(), c.moneyAfter);
+        EXPECT_EQ(W().LocalRevivesLeft(), c.revivesAfter);
+        EXPECT_EQ(Find(0x6E) != nullptr, c.moneyAfter != c.money) << "the money told when the fee is taken";
+        if (c.atStart) {
+            const ts::Message* map = Find(0x49);
+            ASSERT_NE(map, nullptr) << "back at the start of the first map";
+            EXPECT_EQ(plat::LoadLE32(&(*map)[1]), 1u);
+            EXPECT_EQ(W().MapId(), 1u);
+            EXPECT_EQ(W().PlayerAt(), (ts::Point{1600, 3200}));
+            // His character, where the start is, with the life he has.
+            const auto places = SyncedPlaces(out);
+            ASSERT_TRUE(places.count(1000));
+            EXPECT_EQ(places.at(1000).x, 1600);
+            EXPECT_EQ(places.at(1000).y, 3200);
+            EXPECT_EQ(out.back(), (ts::Message{0x43}));
+        } else {
+            EXPECT_EQ(Ids(), (std::vector<uint8_t>{0x88, 0x9B, 0x46}));
+            EXPECT_EQ(out[1][5], uint8_t(c.revivesAfter));
+            EXPECT_EQ(plat::LoadLE32(&out[2][1]), c.life);
+            EXPECT_EQ(W().PlayerAt(), fell);
+            EXPECT_EQ(W().MapId(), c.secondMap ? 2u : 1u);
+        }
+        // Alive again: no second revive, and he walks.
+        Say(Std(0x6E, {c.choice}));
+        EXPECT_TRUE(out.empty());
+        Say(Std(0x4C, {0, 0, 1500, 3100}));
+        EXPECT_EQ(W().PlayerAt(), (ts::Point{1500, 3100}));
+    }
+}
+
+// A wager (a trade invitation of kind 2) opens as a wager with the other
+// side's stake locked; each confirmation plays a game of scissors (0), rock
+// (1) and paper (2) against his hands (rock, paper, scissors in turn): the
+// result goes out with his hand, the winner takes both stakes, a draw
+// leaves them, and he stakes again for the next game until the player
+// leaves.
+TEST_F(World, AWagerIsPlayedGameByGameUntilThePlayerLeaves) {
+    const uint32_t potion = W().Items()[0].serverId;
+    Say(Ext(0x67, 2, Cat({U32(2002), Bytes{2, 0}})));
+    ASSERT_NE(Find(0x7C, 4), nullptr);
+    EXPECT_EQ((*Find(0x7C, 4))[8], 2) << "a wager";
+    const struct {
+        const char* name;
+        uint32_t hand;
+        bool stakesPotion;
+        uint8_t his, result;
+        uint32_t money;
+        size_t items;
+    } games[] = {
+        {"paper beats his rock", 2, false, 1, 1, 1000 + 300, 2},
+        {"paper against his paper", 2, true, 2, 0, 1300, 2},
+        {"paper loses to his scissors", 2, true, 0, 2, 1300 - 100, 1},
+    };
+    std::vector<ts::Message> offer = out;
+    for (const auto& g : games) {
+        SCOPED_TRACE(g.name);
+        const ts::Message* locked = nullptr;
+        for (const auto& m : offer)
+            if (m[0] == 0x7C && m[3] == 7) locked = &m;
+        ASSERT_NE(locked, nullptr) << "his stake, locked";
+        const uint32_t code = plat::LoadLE32(&(*locked)[4]);
+        const uint32_t hisItem = plat::LoadLE32(&(*locked)[17]);
+        if (g.stakesPotion) Say(Ext(0x67, 4, Cat({U32(potion), U32(7), U32(0), U32(0)})));
+        Say(Ext(0x67, 5, U32(100)));
+        Say(Ext(0x67, 6, Cat({U32(100), U32(0), Bytes{0}})));
+        Say(Ext(0x67, 7, Cat({U32(g.hand), U32(ClientCheck(hisItem, 300, code, 2002, 1000))})));
+        const ts::Message* result = Find(0x7C, 9);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ((*result)[4], g.his);
+        EXPECT_EQ((*result)[5], g.result);
+        EXPECT_EQ(Find(0x7C, 10), nullptr) << "the wager stays open";
+        EXPECT_EQ(W().Money(), g.money);
+        EXPECT_EQ(W().Items().size(), g.items);
+        offer = out;
+    }
+    Say(Ext(0x67, 8, Bytes{2}));
+    ASSERT_NE(Find(0x7C, 10), nullptr);
+    EXPECT_EQ((*Find(0x7C, 10))[4], 2);
+    EXPECT_EQ((*Find(0x7C, 10))[5], 0);
+    EXPECT_TRUE(Logged("game: wager cancelled"));
 }

@@ -15,6 +15,7 @@
 #include "windows/info/KUiTaskNote.h"
 #include "windows/items/KUiItem.h"
 #include "windows/items/KUiSplitItem.h"
+#include "windows/map/KUiMiniMap.h"
 #include "windows/options/KUiESCDlg.h"
 #include "windows/shop/KUiShop.h"
 #include "windows/shop/KUiTradeConfirm.h"
@@ -53,7 +54,7 @@ KWndWindow* FindControl(const std::string& window, const std::string& section) {
         E2E_WINDOW(KUiPlayerBar),     E2E_WINDOW(KUiToolsControlBar), E2E_WINDOW(KUiInformation2),
         E2E_WINDOW(KUiMsgSel),        E2E_WINDOW(KUiESCDlg),      E2E_WINDOW(KUiDelegation),
         E2E_WINDOW(KUiHeaderControlBar), E2E_WINDOW(KUiInformation), E2E_WINDOW(KUiTaskNote),
-        E2E_WINDOW(KUiGetMoney),
+        E2E_WINDOW(KUiGetMoney),      E2E_WINDOW(KUiMiniMap),
 #undef E2E_WINDOW
     };
     for (const auto& w : windows)

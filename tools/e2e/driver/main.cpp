@@ -89,6 +89,7 @@
 #include "app/KMyApp.h"
 #include "app/KStartupError.h"
 #include "core/CoreGlobals.h"
+#include "engine/KEncodeText.h"
 #include "engine/KWin32App.h"
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcLink.h"
@@ -902,6 +903,20 @@ void ObserveWindows() {
     }
 }
 
+// An encoded text (its colour and picture codes, whose bytes may be 0) as
+// the letters it shows, in UTF-8.
+std::string EncodedPlainText(const char* text, int length) {
+    std::string plain;
+    for (int i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == KTC_COLOR || c == KTC_BORDER_COLOR) i += 3;
+        else if (c == KTC_INLINE_PIC) i += 2;
+        else if (c == KTC_ENTER || c == KTC_TAB) plain += ' ';
+        else if (c >= 0x20) plain += static_cast<char>(c);
+    }
+    return Utf8(plain.c_str());
+}
+
 // The game's own message boxes: the text each showed when last looked at
 // ("" while hidden).
 std::string g_GameBoxText[2];
@@ -912,7 +927,8 @@ void TellMessageBoxes() {
     for (const std::string& text : plat::null::TakeMessageBoxes()) Say("message box \"%s\"", text.c_str());
     const KUiMessageBox* boxes[2] = {KUiInformation::GetIfVisible(), KUiInformation3::GetIfVisible()};
     for (size_t i = 0; i < 2; ++i) {
-        const std::string text = boxes[i] && boxes[i]->GetText() ? Utf8(boxes[i]->GetText()) : std::string();
+        const std::string text =
+            boxes[i] && boxes[i]->GetText() ? EncodedPlainText(boxes[i]->GetText(), boxes[i]->GetTextLength()) : std::string();
         if (text == g_GameBoxText[i]) continue;
         g_GameBoxText[i] = text;
         if (!text.empty()) Say("message box \"%s\"", text.c_str());

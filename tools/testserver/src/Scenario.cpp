@@ -194,6 +194,8 @@ private:
             if (t.key == "right-skill") return Num(t, 0, 0xFFFF, w.rightSkill);
             if (t.key == "item-object") return Num(t, 1, 32767, w.itemObject);
             if (t.key == "money-object") return Num(t, 1, 32767, w.moneyObject);
+            if (t.key == "revive-fee") return Num(t, 0, 2000000000, w.reviveFee);
+            if (t.key == "revives") return Num(t, 0, 0x7FFFFFFF, w.localRevives);
             return Fail(err, "unknown world setting '" + t.key + "'");
         });
     }

@@ -10,7 +10,9 @@
 //   server idle=SECONDS max=SECONDS ping=MS
 //   world map=ID stage=N x=X y=Y player-npc=ID player-id=ID life=N mana=N
 //         money=N weather=N fight=0|1 hand-skill=ID right-skill=ID
-//         item-object=TEMPLATE money-object=TEMPLATE
+//         item-object=TEMPLATE money-object=TEMPLATE revive-fee=N revives=N
+//         (stage: the sub-world id the map change tells, the map's id when
+//         not given, as a game server tells it)
 //   role name="..." gender=0|1 series=1..5 portrait=N level=N faction=N
 //   npc id=ID template=N name="..." kind=N level=N series=N x=X y=Y life=N
 //       interval=MS path=X,Y;X,Y;... map=ID player-id=ID camp=0..15
@@ -65,6 +67,7 @@ struct RoleSpec {
 struct Point {
     int32_t x = 0;
     int32_t y = 0;
+    bool operator==(const Point&) const = default;
 };
 
 struct NpcSpec {
@@ -136,7 +139,7 @@ struct ShopSpec {
 
 struct MapSpec {
     uint32_t id = 0;
-    uint32_t stage = 0;
+    uint32_t stage = 0;  // the sub-world id told with the map (0: the map's id)
     Point at;  // where the player lands
     uint32_t weather = 0;
 };
@@ -205,7 +208,7 @@ struct Reaction {
 
 struct WorldSpec {
     uint32_t mapId = 1;
-    uint32_t stage = 0;
+    uint32_t stage = 0;  // the sub-world id told with the map (0: the map's id)
     Point at{1600, 3200};
     uint32_t playerNpcId = 1000;
     uint32_t playerId = 500;
@@ -218,6 +221,11 @@ struct WorldSpec {
     uint32_t rightSkill = 0;  // the right button's alone, in place of handSkill's
     int32_t itemObject = 3;   // ground object templates of dropped items
     int32_t moneyObject = 4;  // and money
+    // Coming back from death: the price of a return to the start with full
+    // life, and how many times the player may stand up where he fell (the
+    // count goes to the client as its temporary task value 1).
+    uint32_t reviveFee = 0;
+    uint32_t localRevives = 0;
 };
 
 struct Step {

@@ -32,8 +32,18 @@ constexpr uint32_t kPortalObjectIds = 0x7F000000;
 constexpr int32_t kMaxMapCoordinate = 0x3FFFFFF;  // what a character sync can carry
 constexpr uint32_t kLeftSkillTask = 0x30009, kRightSkillTask = 0x3000B;
 constexpr int64_t kReach = 96;       // a monster hits from this near
-constexpr int64_t kGiveUp = 1000;    // and stops chasing from this far
-constexpr uint64_t kChaseMs = 1000;  // the time a chasing step takes
+// A chasing monster gives up when the player is this far from it, or it
+// this far from where it lives, and walks back.
+constexpr int64_t kGiveUp = 1000;
+// A chasing monster walks at the pace the client draws it, in steps of
+// this long, each aimed anew at where the player is.
+constexpr uint64_t kChaseMs = 500;
+constexpr int64_t kRegionWidth = 512, kRegionHeight = 1024;
+// The temporary task value that tells the client how many times the player
+// may still stand up where he fell.
+constexpr uint32_t kLocalRevivesTask = 1;
+// The doings of the revive request's choices.
+constexpr uint32_t kReviveAtStart = 0, kReviveForFee = 1, kReviveWhereFallen = 2;
 // The state an aura keeps on the player: defence ("adddefense_v") by its
 // level, for as long as the aura is on.
 constexpr int32_t kAuraAttribute = 169, kAuraDefencePerLevel = 10;
@@ -48,6 +58,21 @@ int64_t Distance(Point a, Point b) {
 }
 
 std::string Num(int64_t v) { return std::to_string(v); }
+
+// The regions of a view centred on the region of `p`: its own and the
+// eight around it that lie on the map's side of 0.
+std::vector<uint32_t> ViewAround(Point p) {
+    std::vector<uint32_t> regions;
+    const int64_t col = p.x / kRegionWidth, row = p.y / kRegionHeight;
+    for (int64_t r = row - 1; r <= row + 1; ++r)
+        for (int64_t c = col - 1; c <= col + 1; ++c)
+            if (r >= 0 && c >= 0 && r <= 0xFFFF && c <= 0xFFFF) regions.push_back(uint32_t(r << 16 | c));
+    return regions;
+}
+
+bool InRegions(const std::vector<uint32_t>& regions, Point p) {
+    return std::find(regions.begin(), regions.end(), RegionIdOf(p)) != regions.end();
+}
 
 }  // namespace
 
@@ -104,7 +129,8 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     role_ = role;
     const WorldSpec& w = s_.world;
     mapId_ = w.mapId;
-    playerAt_ = w.at;
+    PlaceThePlayer(w.at);
+    localRevives_ = w.localRevives;
     life_ = w.life;
     mana_ = w.mana;
     money_ = w.money;
@@ -124,7 +150,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     // current-player sync looks up), the current-player sync (which binds
     // the client's player to it and clears its life and mana maxima), then
     // the character's full sync again, which brings the maxima back.
-    out.push_back(BuildChangeMap(mapId_, w.stage, playerAt_, kEntryFrame));
+    out.push_back(BuildChangeMap(mapId_, w.stage ? w.stage : mapId_, playerAt_, kEntryFrame));
     SendSelf(out);
     testkit::CurrentPlayerFields me;
     me.npcId = w.playerNpcId;
@@ -148,6 +174,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     if (w.handSkill) out.push_back(testkit::TaskValue(kLeftSkillTask, int32_t(w.handSkill), 0));
     if (w.rightSkill || w.handSkill)
         out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.rightSkill ? w.rightSkill : w.handSkill), 0));
+    if (w.localRevives) SendRevivesLeft();
     SendLook(out);
     SendGuild(out);
     toldWeight_ = 0;
@@ -246,6 +273,7 @@ void World::SendNpc(size_t i, std::vector<Message>& out) const {
 
 // The characters, ground objects, portals and weather of the current map.
 void World::SendMapContents(std::vector<Message>& out) {
+    view_ = ViewAround(PlayerNow(now_));
     size_t shown = 0;
     for (size_t i = 0; i < s_.npcs.size(); ++i) {
         if (!OnThisMap(s_.npcs[i]) || !live_[i].shown) continue;
@@ -270,26 +298,90 @@ void World::SendMapContents(std::vector<Message>& out) {
          " npcs");
 }
 
+// What lies in these regions of the current map: the ground objects and
+// portals, and (`characters`) the characters there now.
+void World::SendRegionContents(const std::vector<uint32_t>& regions, bool characters, std::vector<Message>& out) {
+    size_t told = 0;
+    if (characters)
+        for (size_t i = 0; i < s_.npcs.size(); ++i) {
+            if (!OnThisMap(s_.npcs[i]) || !live_[i].shown || !InRegions(regions, PlaceAt(live_[i], now_, nullptr))) continue;
+            SendNpc(i, out);
+            ++told;
+        }
+    for (const Ground& g : ground_) {
+        if (g.map != mapId_ || !InRegions(regions, g.at)) continue;
+        out.push_back(GroundMessage(g, false));
+        ++told;
+    }
+    for (size_t i = 0; i < s_.portals.size(); ++i) {
+        const PortalSpec& p = s_.portals[i];
+        if ((p.map ? p.map : s_.world.mapId) != mapId_ || p.object == 0 || !InRegions(regions, p.at)) continue;
+        testkit::ObjAddFields f;
+        f.serverId = kPortalObjectIds + uint32_t(i);
+        f.templateId = p.object;
+        f.x = p.at.x;
+        f.y = p.at.y;
+        out.push_back(testkit::ObjAdd(f));
+        ++told;
+    }
+    if (characters) log_("game: " + Num(regions.size()) + " regions come into view, " + Num(told) + " things told");
+}
+
+// The view follows the player: when he crosses into another region, what
+// lies in the regions new to the view is told.
+void World::FollowTheView() {
+    std::vector<uint32_t> now = ViewAround(PlayerNow(now_));
+    if (now == view_) return;
+    std::vector<uint32_t> fresh;
+    for (uint32_t r : now)
+        if (std::find(view_.begin(), view_.end(), r) == view_.end()) fresh.push_back(r);
+    view_ = std::move(now);
+    if (!fresh.empty()) SendRegionContents(fresh, true, *out_);
+}
+
 // ------------------------------------------------------------- moving about
+
+Point World::PlayerNow(uint64_t nowMs) const {
+    if (nowMs <= playerMovedAt_ || playerSpeed_ <= 0) return nowMs <= playerMovedAt_ ? playerFrom_ : playerAt_;
+    const int64_t length = Distance(playerFrom_, playerAt_);
+    const int64_t gone = int64_t((nowMs - playerMovedAt_) * uint64_t(playerSpeed_) * kFramesPerSecond / 1000);
+    if (length == 0 || gone >= length) return playerAt_;
+    return {playerFrom_.x + int32_t((int64_t(playerAt_.x) - playerFrom_.x) * gone / length),
+            playerFrom_.y + int32_t((int64_t(playerAt_.y) - playerFrom_.y) * gone / length)};
+}
+
+void World::PlaceThePlayer(Point at) {
+    playerAt_ = playerFrom_ = at;
+    playerMovedAt_ = now_;
+    playerSpeed_ = 0;
+}
 
 void World::OnMove(const uint8_t* data, size_t size) {
     plat::ByteReader r(data, size);
     r.skip(17);
     const int32_t x = r.i32(), y = r.i32();
     if (!r.ok() || x < 0 || y < 0 || x > kMaxMapCoordinate || y > kMaxMapCoordinate) return;
-    const Point from = playerAt_;
-    playerAt_ = {x, y};
     const bool run = data[0] == 0x4C;
+    if (dead_) {
+        log_("game: the dead player's walk is refused");
+        return;
+    }
+    // The walk starts where the player is on his way now, at the pace the
+    // client moves him: 10 (running) or 5 (walking) map units a frame.
+    const Point from = PlayerNow(now_);
+    playerFrom_ = from;
+    playerMovedAt_ = now_;
+    playerSpeed_ = run ? 10 : 5;
+    playerAt_ = {x, y};
     log_(std::string("game: player ") + (run ? "runs" : "walks") + " to (" + Num(x) + "," + Num(y) + ")");
     // Each walk decides anew whether the player is heading for a portal.
     portalPending_ = -1;
-    if (dead_) return;
     for (size_t i = 0; i < s_.portals.size(); ++i) {
         const PortalSpec& p = s_.portals[i];
         if ((p.map ? p.map : s_.world.mapId) != mapId_ || Distance(p.at, playerAt_) > p.radius) continue;
         // The trip takes as long as the character needs to get there: 10
         // (running) or 5 (walking) map units a frame.
-        const int64_t speed = (run ? 10 : 5) * int64_t{kFramesPerSecond};
+        const int64_t speed = playerSpeed_ * int64_t{kFramesPerSecond};
         portalAt_ = now_ + uint64_t(std::clamp<int64_t>(Distance(from, playerAt_) * 1000 / speed, 300, 8000));
         portalPending_ = int(i);
         log_("game: player heads for the portal to map " + Num(p.to));
@@ -327,19 +419,25 @@ uint32_t World::WorldFrame() const {
 void World::ChangeMap(const PortalSpec& portal) {
     MapSpec m;
     if (!s_.FindMap(portal.to, m)) return;
+    EnterMap(m);
+    log_("game: map changed to " + Num(m.id) + " through the portal");
+}
+
+// The player enters a map (or the same map elsewhere) where it puts him.
+void World::EnterMap(const MapSpec& m) {
     mapId_ = m.id;
-    playerAt_ = m.at;
+    PlaceThePlayer(m.at);
+    portalPending_ = -1;
     shop_ = 0;
     for (Live& l : live_) l.engaged = false;
     if (trade_.open) EndTrade(false);
-    out_->push_back(BuildChangeMap(m.id, m.stage, m.at, WorldFrame()));
+    out_->push_back(BuildChangeMap(m.id, m.stage ? m.stage : m.id, m.at, WorldFrame()));
     SendSelf(*out_);
     SendFightMode(*out_);
     out_->push_back(testkit::LifeMana(life_, mana_));
     SendMapContents(*out_);
     if (petOut_) out_->push_back(PetMessage());  // the pet comes along, beside the player
     out_->push_back(testkit::SyncEnd());
-    log_("game: map changed to " + Num(m.id) + " through the portal");
 }
 
 // ------------------------------------------------------------------ fights
@@ -375,7 +473,7 @@ void World::OnCast(const uint8_t* data, size_t size) {
         int64_t best = kPointTargetRange + 1;
         for (size_t i = 0; i < s_.npcs.size(); ++i) {
             if (!s_.npcs[i].monster || !live_[i].alive || !OnThisMap(s_.npcs[i])) continue;
-            const int64_t d = Distance(live_[i].at, {x, y});
+            const int64_t d = Distance(PlaceAt(live_[i], now_, nullptr), {x, y});
             if (d < best) {
                 best = d;
                 target = int(i);
@@ -437,14 +535,35 @@ void World::Hit(size_t i, const SkillSpec& skill) {
     }
 }
 
-// A fighting monster walks up to the player when it is out of reach.
+// A fighting monster out of reach of where the player is now walks a step
+// towards him (as far as it walks in a chase step, up to half its reach
+// from him); false when he is within its reach.
 bool World::Chase(size_t i) {
     Live& l = live_[i];
-    if (Distance(l.at, playerAt_) <= kReach) return false;
-    WalkTo(l, {playerAt_.x + int32_t(kReach / 2), playerAt_.y});
-    out_->push_back(testkit::NpcWalk(s_.npcs[i].id, l.at.x, l.at.y));
-    log_("game: monster " + Num(s_.npcs[i].id) + " runs at the player");
+    const Point me = PlayerNow(now_);
+    const Point at = PlaceAt(l, now_, nullptr);
+    const int64_t d = Distance(at, me);
+    if (d <= kReach) return false;
+    const int64_t step = std::min<int64_t>(kWalkPerFrame * kFramesPerSecond * int64_t(kChaseMs) / 1000, d - kReach / 2);
+    const Point to{at.x + int32_t((int64_t(me.x) - at.x) * step / d), at.y + int32_t((int64_t(me.y) - at.y) * step / d)};
+    WalkTo(l, to);
+    out_->push_back(testkit::NpcWalk(s_.npcs[i].id, to.x, to.y));
+    log_("game: monster " + Num(s_.npcs[i].id) + " goes for the player, to (" + Num(to.x) + "," + Num(to.y) + ")");
     return true;
+}
+
+// The fight is over for the monster: it walks back to its round (or to
+// where it lives) and goes on from there.
+void World::GiveUp(size_t i) {
+    const NpcSpec& npc = s_.npcs[i];
+    Live& l = live_[i];
+    l.engaged = false;
+    const Point home = npc.path.empty() ? npc.at : npc.path[l.next];
+    const int64_t back = Distance(PlaceAt(l, now_, nullptr), home);
+    WalkTo(l, home);
+    l.due = now_ + uint64_t(back) * 1000 / uint64_t(kWalkPerFrame * kFramesPerSecond) + npc.intervalMs;
+    if (OnThisMap(npc)) out_->push_back(testkit::NpcWalk(npc.id, home.x, home.y));
+    log_("game: monster " + Num(npc.id) + " gives up the fight and walks back to (" + Num(home.x) + "," + Num(home.y) + ")");
 }
 
 void World::Kill(size_t i) {
@@ -511,24 +630,73 @@ void World::MonsterAttacks(size_t i) {
     }
     if (life_ > 0) return;
     dead_ = true;
-    for (Live& l : live_) l.engaged = false;
+    // He stops where he fell.
+    PlaceThePlayer(PlayerNow(now_));
+    portalPending_ = -1;
     out_->push_back(testkit::NpcDeath(me));
-    log_("game: the player dies");
+    log_("game: the player dies at (" + Num(playerAt_.x) + "," + Num(playerAt_.y) + ")");
+    for (size_t k = 0; k < live_.size(); ++k)
+        if (live_[k].engaged) GiveUp(k);
 }
 
-// C2S_REVIVE: the player comes back with full life where it fell.
-void World::OnRevive(const uint8_t*, size_t) {
-    if (!dead_) return;
+void World::SendRevivesLeft() {
+    out_->push_back(testkit::TaskValue(kLocalRevivesTask, int32_t(std::min<uint32_t>(localRevives_, INT32_MAX)), 1));
+}
+
+// C2S_REVIVE: {header, u32 choice}.  0: back at the start of the world's
+// first map with half his life; 1: the same with full life, for the fee; 2:
+// where he fell with half his life, while he has such revives left.  A fee
+// he cannot pay or a revive where he fell that he has no more of brings him
+// back to the start as 0 does, so that the dead player is never left lying.
+void World::OnRevive(const uint8_t* data, size_t size) {
+    plat::ByteReader r(data, size);
+    r.skip(9);
+    uint32_t choice = r.u32();
+    if (!r.ok() || !dead_) return;
+    const WorldSpec& w = s_.world;
+    if (choice > kReviveWhereFallen) {
+        log_("game: revive choice " + Num(choice) + " refused");
+        return;
+    }
+    if (choice == kReviveForFee && money_ < w.reviveFee) {
+        log_("game: the player cannot pay the revive fee of " + Num(w.reviveFee) + ", back to the start");
+        choice = kReviveAtStart;
+    }
+    if (choice == kReviveWhereFallen && localRevives_ == 0) {
+        log_("game: no revive where he fell is left, back to the start");
+        choice = kReviveAtStart;
+    }
     dead_ = false;
-    life_ = s_.world.life;
-    out_->push_back(testkit::NpcRevive(s_.world.playerNpcId, 2));
-    out_->push_back(testkit::LifeMana(life_, mana_));
-    log_("game: the player revives");
+    life_ = choice == kReviveForFee ? w.life : std::max<uint32_t>(w.life / 2, 1);
+    out_->push_back(testkit::NpcRevive(w.playerNpcId, 2));
+    if (choice == kReviveWhereFallen) {
+        --localRevives_;
+        SendRevivesLeft();
+        out_->push_back(testkit::LifeMana(life_, mana_));
+        log_("game: the player revives where he fell, at (" + Num(playerAt_.x) + "," + Num(playerAt_.y) + "), with " +
+             Num(life_) + " life; " + Num(localRevives_) + " such revives left");
+        return;
+    }
+    if (choice == kReviveForFee) {
+        money_ -= w.reviveFee;
+        SendMoney();
+    }
+    MapSpec start;
+    s_.FindMap(w.mapId, start);
+    EnterMap(start);
+    log_("game: the player revives at the start of map " + Num(start.id) + ", at (" + Num(start.at.x) + "," +
+         Num(start.at.y) + "), with " + Num(life_) + " life" +
+         (choice == kReviveForFee ? ", for " + Num(w.reviveFee) + " money" : ""));
 }
 
 bool World::MonsterAlive(uint32_t npcId) const {
     const int i = FindLive(npcId);
     return i >= 0 && live_[size_t(i)].alive;
+}
+
+Point World::MonsterAt(uint32_t npcId, uint64_t nowMs) const {
+    const int i = FindLive(npcId);
+    return i >= 0 ? PlaceAt(live_[size_t(i)], nowMs, nullptr) : Point{};
 }
 
 uint32_t World::MonsterLife(uint32_t npcId) const {
@@ -558,9 +726,9 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
             continue;
         }
         if (l.engaged && here && !dead_ && nowMs >= l.attackAt) {
-            if (Distance(l.at, playerAt_) > kGiveUp) {
-                l.engaged = false;  // the player got away: back to its round
-                log_("game: monster " + Num(npc.id) + " gives up the fight");
+            const Point at = PlaceAt(l, nowMs, nullptr);
+            if (Distance(at, PlayerNow(nowMs)) > kGiveUp || Distance(at, npc.at) > kGiveUp) {
+                GiveUp(i);  // the player got away, or it went too far from home
             } else if (Chase(i)) {
                 l.attackAt = nowMs + kChaseMs;
             } else {
@@ -581,11 +749,15 @@ void World::Tick(uint64_t nowMs, std::vector<Message>& out) {
         portalPending_ = -1;
         ChangeMap(portal);
     }
+    FollowTheView();
     if (nowMs - lastRefresh_ >= kRefreshMs) {
         lastRefresh_ = nowMs;
         out.push_back(testkit::LifeMana(life_, mana_));
         for (size_t i = 0; i < s_.npcs.size(); ++i)
             if (OnThisMap(s_.npcs[i]) && live_[i].alive) SendNpc(i, out);
+        // The objects in view as well, for a client whose view moved on a
+        // little later than the server reckoned (it keeps those it knows).
+        SendRegionContents(view_, false, out);
         // The called-out pet is in view as well: this places it again where
         // a sync found the map not yet loaded (after a map change).
         if (petOut_) out.push_back(PetMessage());

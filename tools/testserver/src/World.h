@@ -50,12 +50,16 @@ public:
         uint16_t stack = 1;
     };
     uint32_t MapId() const { return mapId_; }
+    // Where the player's last walk or run goes, and where he is on it now.
     Point PlayerAt() const { return playerAt_; }
+    Point PlayerNow(uint64_t nowMs) const;
+    uint32_t LocalRevivesLeft() const { return localRevives_; }
     uint32_t Life() const { return life_; }
     uint32_t Money() const { return money_; }
     const std::vector<Held>& Items() const { return held_; }
     bool MonsterAlive(uint32_t npcId) const;
     uint32_t MonsterLife(uint32_t npcId) const;
+    Point MonsterAt(uint32_t npcId, uint64_t nowMs) const;  // where it is on its way
     uint16_t Strength() const { return attributes_[0]; }
 
 private:
@@ -79,6 +83,9 @@ private:
     };
     struct Trade {
         bool open = false;
+        uint8_t kind = 1;  // 1 a trade, 2 a wager
+        uint32_t round = 0;  // the wager's games played
+        uint32_t stakeMoney = 0, stakeItem = 0;  // what the other side stakes each game
         uint32_t npc = 0, code = 0, otherMoney = 0, ownMoney = 0;
         Held other;  // the other side's item (server id 0: none)
         std::vector<uint32_t> offered;  // own items put in the box
@@ -103,8 +110,18 @@ private:
     void Kill(size_t i);
     void MonsterAttacks(size_t i);
     bool Chase(size_t i);
+    void GiveUp(size_t i);
     void OnRevive(const uint8_t* data, size_t size);
     void ChangeMap(const PortalSpec& portal);
+    void EnterMap(const MapSpec& m);
+    // The player stands at `at` from now on (a map entered, a return).
+    void PlaceThePlayer(Point at);
+    // The regions of the client's view: the player's region and the eight
+    // around it.  Whatever lies in regions that come into it is told anew,
+    // as the client drops what leaves it.
+    void FollowTheView();
+    void SendRegionContents(const std::vector<uint32_t>& regions, bool characters, std::vector<Message>& out);
+    void SendRevivesLeft();
     // The world clock the map changes tell, in frames: it goes on from the
     // entry's, one step a frame, as the client's own count does.
     uint32_t WorldFrame() const;
@@ -133,12 +150,14 @@ private:
     void OnItemUse(const uint8_t* data, size_t size);
     void WornChanged(const Held& h, int sign);
 
-    // WorldSocial.cpp: talk, chat, team, trade, guild, pet
+    // WorldSocial.cpp: talk, chat, team, trade, wager, guild, pet
     void OnTalk(const uint8_t* data, size_t size);
     void OnTeam(const uint8_t* data, size_t size);
     void OnTrade(const uint8_t* data, size_t size);
     void OpenTrade(uint32_t npc, uint32_t money, uint32_t item);
+    void OfferStake();
     void EndTrade(bool completed);
+    void PlayWager(uint32_t hand);
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
     Message PetMessage() const;  // 0x4E: the called-out pet's character
@@ -156,6 +175,14 @@ private:
     RoleSpec role_;
     uint32_t mapId_ = 0;
     Point playerAt_;
+    // The player's latest walk: from where, when, and how fast (map units a
+    // frame, as the client moves him).
+    Point playerFrom_;
+    uint64_t playerMovedAt_ = 0;
+    int64_t playerSpeed_ = 0;
+    std::vector<uint32_t> view_;  // the regions in the client's view
+    uint32_t localRevives_ = 0;
+    uint8_t inviteKind_ = 1;      // the kind of the trade invitation a reaction answers
     uint32_t life_ = 0, mana_ = 0, money_ = 0;
     bool dead_ = false;
     uint64_t experience_ = 0;

@@ -26,6 +26,8 @@ void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
     uint32_t npc = talkedTo_;
     if (data[0] == 0x68) npc = word;
     if (data[0] == 0x67) npc = size >= 9 && data[3] == 2 ? plat::LoadLE32(data + 4) : 0;
+    // A trade invitation names its kind: 1 a trade, 2 a wager.
+    inviteKind_ = data[0] == 0x67 && size >= 9 && data[3] == 2 ? data[8] : 1;
     auto died = [&](int64_t id) { return std::find(killed_.begin(), killed_.end(), uint32_t(id)) != killed_.end(); };
     matched_.resize(s_.reactions.size(), 0);
     for (size_t k = 0; k < s_.reactions.size(); ++k) {
@@ -42,6 +44,7 @@ void World::React(const uint8_t* data, size_t size, std::vector<Message>& out) {
         out_ = nullptr;
     }
     chatFrom_ = -2;
+    inviteKind_ = 1;
 }
 
 void World::RunAction(const Action& a, std::vector<Message>& out) {

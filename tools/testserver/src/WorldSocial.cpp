@@ -17,7 +17,13 @@ namespace {
 // The value the client mixes into its trade confirmation; the server
 // computes the same check from what it offered.
 constexpr uint32_t kTradeCheckAddend = 0x5A3C96E1u;
-constexpr uint8_t kTradeKind = 1;
+constexpr uint8_t kWagerKind = 2;
+// The wager's hands: 0 scissors, 1 rock, 2 paper (each beats the one
+// before it, scissors beat paper); the other side plays rock, paper and
+// scissors in turn.
+constexpr uint8_t kHands = 3;
+constexpr uint8_t kHisHands[kHands] = {1, 2, 0};
+constexpr uint8_t kDraw = 0, kWon = 1, kLost = 2;
 // The menu states shown over a character: none, and trading (under which
 // the client's character is held and its trade requests are sent).
 constexpr uint8_t kMenuNone = 0, kMenuTrading = 4;
@@ -99,29 +105,79 @@ uint32_t World::TradeCheck() const {
     return v;
 }
 
+// A trade (or, invited to one, a wager) opens with the other side's offer
+// (his stake) locked.
 void World::OpenTrade(uint32_t npc, uint32_t money, uint32_t item) {
     if (trade_.open) return;
     trade_ = Trade{};
     trade_.open = true;
+    trade_.kind = inviteKind_ == kWagerKind ? kWagerKind : 1;
     trade_.npc = npc;
-    trade_.code = 0xBEEF00u + (npc & 0xFFu);
-    trade_.otherMoney = money;
-    std::vector<testkit::TradeEntry> offer;
-    if (item && s_.FindItem(item)) {
-        trade_.other = Held{nextItem_++, item, 8, 0, 0, 1};
-        offer.push_back({testkit::ItemRecord(ItemFields(trade_.other)), 0, 0});
-    }
-    out_->push_back(testkit::TradeNpc(4, npc, kTradeKind));
+    trade_.stakeMoney = money;
+    trade_.stakeItem = item && s_.FindItem(item) ? item : 0;
+    out_->push_back(testkit::TradeNpc(4, npc, trade_.kind));
     // Both sides are trading until the exchange ends.
     out_->push_back(testkit::NpcTradeState(s_.world.playerNpcId, kMenuTrading, ""));
     out_->push_back(testkit::NpcTradeState(npc, kMenuTrading, ""));
-    out_->push_back(testkit::TradeMoney(money, 0));
+    OfferStake();
+    log_("game: npc " + Num(npc) + (trade_.kind == kWagerKind ? " wagers " : " trades ") + Num(money) + " money" +
+         (trade_.stakeItem ? " and an item" : ""));
+}
+
+// The other side's money and item, locked with a code of their own (each
+// game of a wager a new one).
+void World::OfferStake() {
+    trade_.code = 0xBEEF00u + (trade_.npc & 0xFFu) + (trade_.round << 12);
+    trade_.otherMoney = trade_.stakeMoney;
+    trade_.other = Held{};
+    std::vector<testkit::TradeEntry> offer;
+    if (trade_.stakeItem) {
+        trade_.other = Held{nextItem_++, trade_.stakeItem, 8, 0, 0, 1};
+        offer.push_back({testkit::ItemRecord(ItemFields(trade_.other)), 0, 0});
+    }
+    out_->push_back(testkit::TradeMoney(trade_.otherMoney, 0));
     out_->push_back(testkit::TradeLocked(trade_.code, offer));
-    log_("game: npc " + Num(npc) + " trades " + Num(money) + " money" + (offer.empty() ? "" : " and an item"));
+}
+
+// A game of the wager: the player's hand against the other side's.  The
+// result goes out with the other side's hand; the winner takes both stakes
+// (the player's own go from his bag and purse when he loses), a draw leaves
+// them where they are.  The wager stays open: the other side stakes again.
+void World::PlayWager(uint32_t hand) {
+    const uint8_t his = kHisHands[trade_.round % kHands];
+    ++trade_.round;
+    const uint8_t result = hand == his ? kDraw : (hand + kHands - his) % kHands == 1 ? kWon : kLost;
+    out_->push_back(testkit::TradeEnd(9, his, result));
+    if (result == kWon) {
+        AddMoney(trade_.otherMoney);
+        uint8_t x = 0, y = 0;
+        if (trade_.other.serverId && FreeArea(1, trade_.other.kind, x, y)) {
+            held_.push_back(Held{trade_.other.serverId, trade_.other.kind, 1, x, y, 1});
+            out_->push_back(ItemMessage(held_.back()));
+        }
+    } else if (result == kLost) {
+        for (uint32_t id : trade_.offered) {
+            auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.serverId == id; });
+            if (it == held_.end()) continue;
+            held_.erase(it);
+            out_->push_back(testkit::ItemRemove(id));
+        }
+        money_ -= std::min(money_, trade_.ownMoney);
+    }
+    if (result != kDraw) {
+        SendMoney();
+        trade_.offered.clear();
+        trade_.ownMoney = 0;
+    }
+    trade_.ownLocked = false;
+    static const char* const kResults[] = {"a draw", "won", "lost"};
+    log_("game: wager game " + Num(trade_.round) + ": the player's hand " + Num(hand) + " against " + Num(his) + ", " +
+         kResults[result]);
+    OfferStake();
 }
 
 void World::EndTrade(bool completed) {
-    out_->push_back(testkit::TradeEnd(10, kTradeKind, completed ? 1 : 0));
+    out_->push_back(testkit::TradeEnd(10, trade_.kind, completed ? 1 : 0));
     out_->push_back(testkit::NpcTradeState(s_.world.playerNpcId, kMenuNone, ""));
     out_->push_back(testkit::NpcTradeState(trade_.npc, kMenuNone, ""));
     if (completed) {
@@ -142,7 +198,7 @@ void World::EndTrade(bool completed) {
         }
         SendMoney();
     }
-    log_(completed ? "game: trade completed" : "game: trade cancelled");
+    log_(std::string(trade_.kind == kWagerKind ? "game: wager" : "game: trade") + (completed ? " completed" : " cancelled"));
     trade_ = Trade{};
 }
 
@@ -177,7 +233,9 @@ void World::OnTrade(const uint8_t* data, size_t size) {
         std::snprintf(check, sizeof check, "0x%08X, expected 0x%08X", b, TradeCheck());
         log_(std::string("game: trade confirmation check ") + check);
         if (!match) log_("game: trade confirmation with a wrong check, cancelled");
-        EndTrade(match);
+        // A wager's confirmation carries the player's hand (0 to 2).
+        if (match && trade_.kind == kWagerKind && a < kHands) PlayWager(a);
+        else EndTrade(match && trade_.kind != kWagerKind);
     } else if (sub == 8) {
         EndTrade(false);
     }

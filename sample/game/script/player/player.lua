@@ -1,0 +1,28 @@
+-- The player's own events.  Coming back from death, the three ways the
+-- revive box offers: back to the village's start, the same with full life
+-- for a fee the money pays, or standing up where he fell while the world's
+-- count of such revives (the temporary task value 1, which the server sets
+-- and the box shows) allows.  A way the player cannot take says why and
+-- sends nothing: the box stays for another choice.
+REVIVE_FEE = 1000
+TASK_LOCAL_REVIVES = 1
+
+function OnRemoteRevive()
+  return 1
+end
+
+function OnRemoteReviveEx()
+  if GetCash() < REVIVE_FEE then
+    Msg2Player("Không đủ " .. REVIVE_FEE .. " lượng để về thành hồi phục.")
+    return 0
+  end
+  return 1
+end
+
+function OnLocalRevive()
+  if GetTaskTemp(TASK_LOCAL_REVIVES) <= 0 then
+    Msg2Player("Đã hết lượt hồi sinh tại chỗ.")
+    return 0
+  end
+  return 1
+end
