@@ -175,6 +175,26 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
           {360, 810, 60, "Cuong", nullptr},
           {345, 790, 60, "Soi hoang", nullptr}},
          {{350, 800, "Kiem sat"}, {352, 806, "3 van luong"}}},
+        {"a character below the team bar's one row, the mini-map over it",
+         {{603, 42, 796, 240}, {646, 292, 796, 310}},
+         {{720, 700, 60, "Soi hoang", nullptr}},
+         {}},
+        {"a name that would stand across the mini-map's edge",
+         {{603, 42, 796, 240}},
+         {{590, 400, 60, "Lao nhan", nullptr}},
+         {}},
+        {"four drops lying close by a character",
+         {},
+         {{420, 800, 60, "Soi hoang", nullptr}},
+         {{400, 800, "250 luong"}, {452, 800, "Truong kiem"}, {410, 812, "Kim sang duoc"}, {440, 790, "Giay vai"}}},
+        {"drops between two windows",
+         {{0, 0, 360, 600}, {480, 0, 800, 600}},
+         {},
+         {{410, 700, "250 luong"}, {430, 700, "Truong kiem"}, {420, 716, "Kim sang duoc"}, {415, 690, "Giay vai"}}},
+        {"a menu opened over a character's name",
+         {{380, 300, 500, 360}},
+         {{400, 800, 60, "Khach qua duong", nullptr}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +232,13 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
             EXPECT_TRUE(b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom)
                 << "cut by the view's edge";
             for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
-            for (size_t o = a + 1; o < d.boxes.size(); ++o) EXPECT_FALSE(Meet(b, d.boxes[o])) << "over " << d.what[o];
+            for (size_t o = a + 1; o < d.boxes.size(); ++o) {
+                const Box& n = d.boxes[o];
+                EXPECT_FALSE(Meet(b, n)) << "over " << d.what[o];
+                // Two texts on one row with less than a letter's room between
+                // them read as one.
+                EXPECT_FALSE(Meet({b.left - 6, b.top, b.right + 6, b.bottom}, n)) << "run into " << d.what[o];
+            }
             // Near its owner: within a few lines' height and a bubble's width.
             int ownerX = 0, ownerY = 0;
             for (const Who& w : c.people)
@@ -311,6 +337,69 @@ TEST_F(NpcOverhead, ANameMovesSmoothlyPastAnotherAsItsOwnerWalks) {
         last = name;
     }
     EXPECT_LE(jumps, 2);
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A crowd whose names cannot all find room: the frame's search for room
+// ends when its budget does, and the names it did not reach stand where
+// they stood the frame before (moved clear of a window then), not where a
+// window or another name would hide them; a scene whose budget suffices
+// is placed the same every frame.
+TEST_F(NpcOverhead, PastTheFramesBudgetANameStandsWhereItStoodTheFrameBefore) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    // The crowd: the lower indexes, placed first.
+    constexpr int kCrowd = 200, kLate = 250;
+    for (int i = 1; i <= kCrowd; ++i) {
+        KNpc& npc = Make(i, kind_normal, 10);
+        npc.SetName(("Walker " + std::to_string(i)).c_str());
+        npc.m_nHeight = 60;
+    }
+    KNpc& late = Make(kLate, kind_normal, 10);
+    late.SetName("Lao nhan");
+    late.m_nHeight = 60;
+    const int32_t screen[] = {0, 0, 800, 600, 360, 0, 800, 300};
+    CoreScene::ScreenCover(*Shell(), screen, 1);
+    auto frame = [&](bool crowd) {
+        represent.Clear();
+        // Under the window's bottom edge: its name would be cut by it.
+        g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
+        // Standing in one pile in the view's open corner.
+        for (int i = 1; crowd && i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
+        g_EndNamesPass();
+        return DrawnBy(represent);
+    };
+    auto nameOf = [](const Drawn& d, const std::string& what) {
+        for (size_t i = 0; i < d.what.size(); ++i)
+            if (d.what[i] == what) return d.boxes[i];
+        ADD_FAILURE() << what << " not drawn";
+        return Box{};
+    };
+    const Box window{360, 0, 800, 300};
+    const Drawn alone = frame(false);
+    const Box moved = nameOf(alone, "Lao nhan");
+    ASSERT_FALSE(Meet(moved, window));
+    EXPECT_EQ(frame(false).boxes[0].top, moved.top) << "the same scene, the same place";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Drawn d = frame(true);
+        ASSERT_EQ(d.boxes.size(), size_t(kCrowd + 1));
+        // The budget did run out: some of the crowd's names stand over others.
+        bool over = false;
+        for (size_t a = 0; a < d.boxes.size() && !over; ++a)
+            for (size_t b = a + 1; b < d.boxes.size() && !over; ++b) over = Meet(d.boxes[a], d.boxes[b]);
+        EXPECT_TRUE(over);
+        const Box now = nameOf(d, "Lao nhan");
+        EXPECT_EQ(now.left, moved.left);
+        EXPECT_EQ(now.top, moved.top);
+        for (const Box& b : d.boxes) EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= 800 && b.bottom <= 600);
+    }
+    for (int i = 1; i <= kCrowd; ++i) g_Npc[i].Reset();
+    late.Reset();
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
