@@ -137,6 +137,7 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
     struct Label {
         int x, y;
         const char* text;
+        Box picture{};  // where the thing is drawn (empty: not known)
     };
     struct Case {
         const char* what;
@@ -166,7 +167,7 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
         {"a bubble that must go far round a window, to where another stands",
          {{0, 0, 400, 560}},
          {{618, 1100, 60, "An", "Xin chao cac ban, hom nay dep troi qua"},
-          {300, 1130, 60, "Binh", "Chao ban! Troi hom nay mua to qua."}},
+          {300, 1160, 60, "Binh", "Chao ban! Troi hom nay mua to qua."}},
          {}},
         {"a crowd round two dropped things beside a window",
          {{0, 0, 330, 600}},
@@ -191,6 +192,10 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
          {{0, 0, 360, 600}, {480, 0, 800, 600}},
          {},
          {{410, 700, "250 luong"}, {430, 700, "Truong kiem"}, {420, 716, "Kim sang duoc"}, {415, 690, "Giay vai"}}},
+        {"a drop whose point is under a panel, its picture mostly below it",
+         {{0, 150, 195, 205}},
+         {},
+         {{183, 408, "250 luong", {176, 201, 192, 216}}, {247, 408, "Truong kiem", {240, 201, 256, 216}}}},
         {"a menu opened over a character's name",
          {{380, 300, 500, 360}},
          {{400, 800, 60, "Khach qua duong", nullptr}},
@@ -218,7 +223,10 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
             }
             for (size_t k = 0; k < c.labels.size(); ++k) {
                 const size_t i = backwards ? c.labels.size() - 1 - k : k;
-                overhead::NoteGroundLabel(int(i) + 1, c.labels[i].text, 0xFFFFFFFF, c.labels[i].x, c.labels[i].y, 48);
+                const Label& l = c.labels[i];
+                const overhead::Box picture{l.picture.left, l.picture.top, l.picture.right, l.picture.bottom};
+                overhead::NoteGroundLabel(int(i) + 1, l.text, 0xFFFFFFFF, l.x, l.y, 48,
+                                          l.picture.right > l.picture.left ? &picture : nullptr);
             }
             g_EndNamesPass();
             orders.push_back(DrawnBy(represent));
@@ -296,6 +304,21 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
     EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
     npc.m_nChatLength = 0;
     EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
+    // Two windows that leave only a sliver of him between them hide him
+    // as well: his name is not sent far off beside them.
+    const int32_t two[] = {0, 0, 800, 600, 300, 0, 800, 380, 300, 383, 800, 600};
+    auto paintTwo = [&](const int32_t* screen, int x, int y) {
+        CoreScene::ScreenCover(*Shell(), screen, 2);
+        represent.Clear();
+        g_PaintObject(6, 2, x, y, 0, 0, 4);
+        g_EndNamesPass();
+        return DrawnBy(represent);
+    };
+    EXPECT_TRUE(paintTwo(two, 400, 800).boxes.empty());
+    // A quarter of him in sight between them (from his feet up): his name
+    // shows.
+    const int32_t wider[] = {0, 0, 800, 600, 300, 0, 800, 385, 300, 410, 800, 600};
+    EXPECT_EQ(paintTwo(wider, 400, 800).boxes.size(), 1u);
     npc.SetChatText("Xin chao", 8);
     // The speaker at the top, under the header: the bubble goes under him.
     npc.m_nHeight = 0;

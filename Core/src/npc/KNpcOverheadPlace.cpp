@@ -45,6 +45,9 @@ struct Noted {
     int x = 0, y = 0, z = 0, selected = 0;
     uint32_t colour = 0;
     char text[96] = {};
+    // A ground label's object: its picture, when known (else its point).
+    bool pictured = false;
+    Box picture;
 };
 // The frame's notes, kept with their room from frame to frame.  Each
 // character has at most one of each kind (its slot below, 0: none); a
@@ -71,9 +74,9 @@ Noted* NoteFor(Kind kind, int index) {
 // (pixels).
 constexpr int kGap = 2;
 constexpr int kBodyHalfWidth = 8;
-// Room kept beside a placed text along its row: two texts with less
-// between them read as one line.
-constexpr int kApart = 6;
+// Room kept beside a placed text along its row (two letters): two texts
+// with less between them read as one line.
+constexpr int kApart = 12;
 // How far from where it would stand a box looks for room first, among
 // the texts near by; then as far as the view goes, among all.
 constexpr int kReach = 160;
@@ -300,13 +303,31 @@ int IntoRange(int low, int high, int from, int to) {
     return to > high ? high - to : 0;
 }
 
-// Whether a window hides the whole of a box.
-bool UnderAWindow(const Box& b) {
-    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) {
-        const Box& c = s_Screen.covered[i];
-        if (b.left >= c.left && b.top >= c.top && b.right <= c.right && b.bottom <= c.bottom) return true;
+// Whether the windows leave less than a quarter of a box in sight (a
+// sliver between two of them is not a character or a thing seen), counted
+// at up to 8 x 8 points spread over it.
+bool UnderWindows(const Box& b) {
+    if (!s_Screen.known) return false;
+    const Box* meeting[kMaxCovered];
+    size_t count = 0;
+    const Box o{b.left, b.top, std::max(b.right, b.left + 1), std::max(b.bottom, b.top + 1)};
+    for (size_t i = 0; i < s_Screen.count; ++i)
+        if (Meet(o, s_Screen.covered[i])) meeting[count++] = &s_Screen.covered[i];
+    if (count == 0) return false;
+    const long width = long(o.right) - o.left, height = long(o.bottom) - o.top;
+    const long across = std::min(width, 8L), down = std::min(height, 8L);
+    long seen = 0;
+    for (long j = 0; j < down; ++j) {
+        const long y = o.top + (2 * j + 1) * height / (2 * down);
+        for (long i = 0; i < across; ++i) {
+            const long x = o.left + (2 * i + 1) * width / (2 * across);
+            bool hidden = false;
+            for (size_t k = 0; k < count && !hidden; ++k)
+                hidden = x >= meeting[k]->left && x < meeting[k]->right && y >= meeting[k]->top && y < meeting[k]->bottom;
+            seen += !hidden;
+        }
     }
-    return false;
+    return seen * 4 < across * down;
 }
 
 // A move kept inside the view's edges.
@@ -325,14 +346,14 @@ Move InView(const Box& b, Move m) {
 // owner, clear of the windows, of the body and of what was placed before
 // (first among what stands near, then among all); else clear of the
 // windows only; else only inside the view's edges.  A box wholly off the
-// view stays where it is.  One whose owner a window hides is not drawn:
-// the owner is not seen, and what would stick out beside the window would
-// be a name cut short.  Once the frame's budget has run out (or the box's,
+// view stays where it is.  One whose owner the windows hide (all but a
+// sliver) is not drawn: the owner is not seen, and what would stick out
+// beside a window would be a name cut short or one far from anyone seen.  Once the frame's budget has run out (or the box's,
 // before any room was found) the box stands as it stood the frame before
 // (`last`), inside the view.
 Move Place(const Box& b, const Box& owner, const Box* body, const Move& last) {
     const Box& v = s_Screen.view;
-    if (s_Screen.known && UnderAWindow(owner)) return {0, 0, true};
+    if (UnderWindows(owner)) return {0, 0, true};
     if (s_Screen.known && !Meet(b, v)) return {};
     if (s_Budget <= 0) return InView(b, last);
     s_BoxBudget = kBoxBudget;
@@ -438,22 +459,22 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
 
 void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}};
+    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}, false, {}};
 }
 
 void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}};
+    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}, false, {}};
 }
 
-void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z) {
+void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z, const Box* picture) {
     if (!text || !text[0]) return;
     Noted* n = nullptr;
     for (Noted& o : s_Noted)
         if (o.kind == kGround && o.key == object) n = &o;
     if (!n) {
         if (s_GroundCount >= kMaxGround) {
-            Noted plain{kGround, object, nullptr, x, y, z, 0, colour, {}};
+            Noted plain{kGround, object, nullptr, x, y, z, 0, colour, {}, false, {}};
             std::snprintf(plain.text, sizeof plain.text, "%s", text);
             DrawLabel(plain, 0, 0);
             return;
@@ -461,7 +482,7 @@ void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, in
         ++s_GroundCount;
         n = &s_Noted.emplace_back();
     }
-    *n = {kGround, object, nullptr, x, y, z, 0, colour, {}};
+    *n = {kGround, object, nullptr, x, y, z, 0, colour, {}, picture != nullptr, picture ? *picture : Box{}};
     std::snprintf(n->text, sizeof n->text, "%s", text);
 }
 
@@ -522,7 +543,7 @@ void g_DrawOverheads() {
             case kGround: {
                 const Box b = LabelBox(n);
                 const int ground = overhead::ScreenY(n.y, 0);
-                const Move m = place(n, b, {n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
+                const Move m = place(n, b, n.pictured ? n.picture : Box{n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
                 if (m.hidden) break;
                 DrawLabel(n, m.dx, m.dy);
                 break;

@@ -49,9 +49,11 @@ iRepresentShell* Shell();
 // What the names pass notes: a character's life bar and name (head: the
 // height of its head), the bubble of what it says (z: the height of the
 // box's bottom), the label of a ground object (its text in font 12 centred
-// at x, at height z).  Noting one again in a frame replaces it.
+// at x, at height z; `picture`: where the object is drawn, when known).
+// Noting one again in a frame replaces it.
 void NoteLines(KNpc& npc, int x, int y, int head, int selected);
 void NoteBubble(KNpc& npc, int x, int y, int z);
-void NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z);
+void NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z,
+                     const Box* picture = nullptr);
 
 }  // namespace overhead

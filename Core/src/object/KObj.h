@@ -90,6 +90,7 @@ public:
     // `unitsPerRow` is the map y one screen row spans.  False without a
     // presentation shell or for an object that is not drawn.
     bool PictureContains(int x, int y, int unitsPerRow) const;
+
     void PlaySoundOnce();
     bool InUse() const { return m_nIndex > 0; }
     bool Removing() const { return m_bRemoving; }
@@ -142,6 +143,10 @@ private:
     void DrawRecord(int x, int y);
     // The animation Draw shows and its drawing point around (x, y).
     const KFrameAnim& DrawnAnim(int* x, int* y) const;
+    // The rectangle of the picture drawn at map point (*x, *y), left, top,
+    // right and bottom in pixels from where it is drawn (*x, *y moved
+    // there); false as for PictureContains.
+    bool PictureAround(int* x, int* y, int64_t* rect) const;
 };
 
 // The ground objects, made when first used: making 256 records with their
