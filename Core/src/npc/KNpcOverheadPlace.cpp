@@ -90,7 +90,7 @@ constexpr int kOffColumn = 96;
 // sorted, each charged before it is done: a crowd with no room left for
 // all its names costs no more than this; what is left then stands where it
 // stood the frame before (kept inside the view's edges).
-constexpr long kFrameBudget = 1L << 15;
+constexpr long kFrameBudget = 1L << 14;
 // And per look of one box, so that one with no room near by leaves some
 // to the rest.
 constexpr long kBoxBudget = 1L << 12;
