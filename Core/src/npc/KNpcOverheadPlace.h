@@ -5,7 +5,9 @@
 // the view, under one of the interface's windows, or over another one
 // already placed: then it moves the least into free room near its owner.
 // The same scene gives the same places whatever order the pass met them
-// in, so nothing trades places from frame to frame.  Main thread only.
+// in, so nothing trades places from frame to frame.  The search for room
+// has a budget per frame; what it does not reach stands where it stood the
+// frame before.  Main thread only.
 #pragma once
 
 #include <cstdint>
