@@ -90,7 +90,6 @@ public:
     // `unitsPerRow` is the map y one screen row spans.  False without a
     // presentation shell or for an object that is not drawn.
     bool PictureContains(int x, int y, int unitsPerRow) const;
-
     void PlaySoundOnce();
     bool InUse() const { return m_nIndex > 0; }
     bool Removing() const { return m_bRemoving; }
