@@ -137,6 +137,7 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
     struct Label {
         int x, y;
         const char* text;
+        Box picture{};  // where the thing is drawn (empty: not known)
     };
     struct Case {
         const char* what;
@@ -166,7 +167,7 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
         {"a bubble that must go far round a window, to where another stands",
          {{0, 0, 400, 560}},
          {{618, 1100, 60, "An", "Xin chao cac ban, hom nay dep troi qua"},
-          {300, 1130, 60, "Binh", "Chao ban! Troi hom nay mua to qua."}},
+          {300, 1160, 60, "Binh", "Chao ban! Troi hom nay mua to qua."}},
          {}},
         {"a crowd round two dropped things beside a window",
          {{0, 0, 330, 600}},
@@ -175,6 +176,30 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
           {360, 810, 60, "Cuong", nullptr},
           {345, 790, 60, "Soi hoang", nullptr}},
          {{350, 800, "Kiem sat"}, {352, 806, "3 van luong"}}},
+        {"a character below the team bar's one row, the mini-map over it",
+         {{603, 42, 796, 240}, {646, 292, 796, 310}},
+         {{720, 700, 60, "Soi hoang", nullptr}},
+         {}},
+        {"a name that would stand across the mini-map's edge",
+         {{603, 42, 796, 240}},
+         {{590, 400, 60, "Lao nhan", nullptr}},
+         {}},
+        {"four drops lying close by a character",
+         {},
+         {{420, 800, 60, "Soi hoang", nullptr}},
+         {{400, 800, "250 luong"}, {452, 800, "Truong kiem"}, {410, 812, "Kim sang duoc"}, {440, 790, "Giay vai"}}},
+        {"drops between two windows",
+         {{0, 0, 360, 600}, {480, 0, 800, 600}},
+         {},
+         {{410, 700, "250 luong"}, {430, 700, "Truong kiem"}, {420, 716, "Kim sang duoc"}, {415, 690, "Giay vai"}}},
+        {"a drop whose point is under a panel, its picture mostly below it",
+         {{0, 150, 195, 205}},
+         {},
+         {{183, 408, "250 luong", {176, 201, 192, 216}}, {247, 408, "Truong kiem", {240, 201, 256, 216}}}},
+        {"a menu opened over a character's name",
+         {{380, 300, 500, 360}},
+         {{400, 800, 60, "Khach qua duong", nullptr}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,7 +223,10 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
             }
             for (size_t k = 0; k < c.labels.size(); ++k) {
                 const size_t i = backwards ? c.labels.size() - 1 - k : k;
-                overhead::NoteGroundLabel(int(i) + 1, c.labels[i].text, 0xFFFFFFFF, c.labels[i].x, c.labels[i].y, 48);
+                const Label& l = c.labels[i];
+                const overhead::Box picture{l.picture.left, l.picture.top, l.picture.right, l.picture.bottom};
+                overhead::NoteGroundLabel(int(i) + 1, l.text, 0xFFFFFFFF, l.x, l.y, 48,
+                                          l.picture.right > l.picture.left ? &picture : nullptr);
             }
             g_EndNamesPass();
             orders.push_back(DrawnBy(represent));
@@ -212,7 +240,13 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
             EXPECT_TRUE(b.left >= view.left && b.top >= view.top && b.right <= view.right && b.bottom <= view.bottom)
                 << "cut by the view's edge";
             for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
-            for (size_t o = a + 1; o < d.boxes.size(); ++o) EXPECT_FALSE(Meet(b, d.boxes[o])) << "over " << d.what[o];
+            for (size_t o = a + 1; o < d.boxes.size(); ++o) {
+                const Box& n = d.boxes[o];
+                EXPECT_FALSE(Meet(b, n)) << "over " << d.what[o];
+                // Two texts on one row with less than a letter's room between
+                // them read as one.
+                EXPECT_FALSE(Meet({b.left - 6, b.top, b.right + 6, b.bottom}, n)) << "run into " << d.what[o];
+            }
             // Near its owner: within a few lines' height and a bubble's width.
             int ownerX = 0, ownerY = 0;
             for (const Who& w : c.people)
@@ -270,6 +304,21 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
     EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
     npc.m_nChatLength = 0;
     EXPECT_TRUE(paint(panel, 400, 800).boxes.empty());
+    // Two windows that leave only a sliver of him between them hide him
+    // as well: his name is not sent far off beside them.
+    const int32_t two[] = {0, 0, 800, 600, 300, 0, 800, 380, 300, 383, 800, 600};
+    auto paintTwo = [&](const int32_t* screen, int x, int y) {
+        CoreScene::ScreenCover(*Shell(), screen, 2);
+        represent.Clear();
+        g_PaintObject(6, 2, x, y, 0, 0, 4);
+        g_EndNamesPass();
+        return DrawnBy(represent);
+    };
+    EXPECT_TRUE(paintTwo(two, 400, 800).boxes.empty());
+    // A quarter of him in sight between them (from his feet up): his name
+    // shows.
+    const int32_t wider[] = {0, 0, 800, 600, 300, 0, 800, 385, 300, 410, 800, 600};
+    EXPECT_EQ(paintTwo(wider, 400, 800).boxes.size(), 1u);
     npc.SetChatText("Xin chao", 8);
     // The speaker at the top, under the header: the bubble goes under him.
     npc.m_nHeight = 0;
@@ -311,6 +360,69 @@ TEST_F(NpcOverhead, ANameMovesSmoothlyPastAnotherAsItsOwnerWalks) {
         last = name;
     }
     EXPECT_LE(jumps, 2);
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A crowd whose names cannot all find room: the frame's search for room
+// ends when its budget does, and the names it did not reach stand where
+// they stood the frame before (moved clear of a window then), not where a
+// window or another name would hide them; a scene whose budget suffices
+// is placed the same every frame.
+TEST_F(NpcOverhead, PastTheFramesBudgetANameStandsWhereItStoodTheFrameBefore) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    // The crowd: the lower indexes, placed first.
+    constexpr int kCrowd = 200, kLate = 250;
+    for (int i = 1; i <= kCrowd; ++i) {
+        KNpc& npc = Make(i, kind_normal, 10);
+        npc.SetName(("Walker " + std::to_string(i)).c_str());
+        npc.m_nHeight = 60;
+    }
+    KNpc& late = Make(kLate, kind_normal, 10);
+    late.SetName("Lao nhan");
+    late.m_nHeight = 60;
+    const int32_t screen[] = {0, 0, 800, 600, 360, 0, 800, 300};
+    CoreScene::ScreenCover(*Shell(), screen, 1);
+    auto frame = [&](bool crowd) {
+        represent.Clear();
+        // Under the window's bottom edge: its name would be cut by it.
+        g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
+        // Standing in one pile in the view's open corner.
+        for (int i = 1; crowd && i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
+        g_EndNamesPass();
+        return DrawnBy(represent);
+    };
+    auto nameOf = [](const Drawn& d, const std::string& what) {
+        for (size_t i = 0; i < d.what.size(); ++i)
+            if (d.what[i] == what) return d.boxes[i];
+        ADD_FAILURE() << what << " not drawn";
+        return Box{};
+    };
+    const Box window{360, 0, 800, 300};
+    const Drawn alone = frame(false);
+    const Box moved = nameOf(alone, "Lao nhan");
+    ASSERT_FALSE(Meet(moved, window));
+    EXPECT_EQ(frame(false).boxes[0].top, moved.top) << "the same scene, the same place";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const Drawn d = frame(true);
+        ASSERT_EQ(d.boxes.size(), size_t(kCrowd + 1));
+        // The budget did run out: some of the crowd's names stand over others.
+        bool over = false;
+        for (size_t a = 0; a < d.boxes.size() && !over; ++a)
+            for (size_t b = a + 1; b < d.boxes.size() && !over; ++b) over = Meet(d.boxes[a], d.boxes[b]);
+        EXPECT_TRUE(over);
+        const Box now = nameOf(d, "Lao nhan");
+        EXPECT_EQ(now.left, moved.left);
+        EXPECT_EQ(now.top, moved.top);
+        for (const Box& b : d.boxes) EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= 800 && b.bottom <= 600);
+    }
+    for (int i = 1; i <= kCrowd; ++i) g_Npc[i].Reset();
+    late.Reset();
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
+#include "core/CoreCalls.h"
 #include "core/iCoreShell.h"
 #include "object/KObj.h"
 #include "player/KPlayer.h"
@@ -290,9 +291,9 @@ TEST_F(ObjectTest, ObjectsAreDrawnAndNamedByTheirPass) {
     represent.calls.clear();
     g_PaintObject(3, gold, 100, 200, 0, 0, 4);
     g_EndNamesPass();
-    ASSERT_EQ(represent.calls.size(), 1u) << "names are shown after start-up";
-    EXPECT_EQ(represent.calls[0].op, "DrawPlainText");
-    EXPECT_EQ(represent.calls[0].text, "3 v\xB9n l\xAD\xEEng");
+    const auto texts = represent.CallsOf("DrawPlainText");
+    ASSERT_EQ(texts.size(), 1u) << "names are shown after start-up";
+    EXPECT_EQ(texts[0].text, "3 v\xB9n l\xAD\xEEng");
     ObjSet.ToggleShowNames(0);
     represent.calls.clear();
     g_PaintObject(3, gold, 100, 200, 0, 0, 4);
@@ -303,6 +304,49 @@ TEST_F(ObjectTest, ObjectsAreDrawnAndNamedByTheirPass) {
     represent.batches.clear();
     g_PaintObject(3, prop, 100, 200, 0, 0, 2);
     EXPECT_TRUE(represent.batches.empty()) << "a prop out of state 0 is not drawn";
+}
+
+// A label belongs to the picture the player sees: a window over the
+// object's ground point that leaves most of its picture in sight leaves its
+// label too (moved clear of the window); one over all of it hides both.
+TEST_F(ObjectTest, ALabelShowsWhileMostOfItsPictureIsSeen) {
+    LendRepresentShell();
+    KImageInfo plain{};
+    plain.frames = 1;
+    plain.width = 16;
+    plain.height = 16;
+    represent.images["\\spr\\gold.spr"] = plain;
+    KObjAddRecord rec;
+    rec.amount = 250;
+    const int gold = ObjSet.AddObject(0, 4, 0, 0, X(5), Y(27), rec);
+    ASSERT_GT(gold, 0);
+    // Drawn at (100, 200): its point on row 100, its picture down and right
+    // of it, rows 100 to 115.
+    struct Case {
+        const char* what;
+        int32_t windowBottom;
+        size_t labels;
+    } cases[] = {
+        {"a window over the point and the picture's top rows", 104, 1},
+        {"a window over all but the picture's last two rows", 114, 0},
+        {"no window there", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int32_t screen[] = {0, 0, 800, 600, 0, 0, 800, c.windowBottom};
+        CoreScene::ScreenCover(*Shell(), screen, c.windowBottom ? 1 : 0);
+        represent.calls.clear();
+        g_PaintObject(3, gold, 100, 200, 0, 0, 4);
+        g_EndNamesPass();
+        const auto texts = represent.CallsOf("DrawPlainText");
+        ASSERT_EQ(texts.size(), c.labels);
+        if (c.labels) {
+            EXPECT_EQ(texts[0].text, "250 l\xAD\xEEng");
+            // y as drawn, at the label's height: its row is y / 2 less 41.
+            EXPECT_GE(int(texts[0].args[3]) / 2 - 41, c.windowBottom) << "clear of the window";
+        }
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
 TEST_F(ObjectTest, TheObjectUnderAPointIsTheNearestWithinTheLimit) {

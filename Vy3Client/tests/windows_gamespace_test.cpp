@@ -171,6 +171,26 @@ TEST_F(GameSpaceTest, PaintHandsTheWorldTheViewAndTheOpenWindowsOverIt) {
     ASSERT_EQ(world.covers.size(), 3u);
     EXPECT_EQ(world.covers[2], (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90, 410, 20, 440, 50}));
     strip.Hide();
+    // An open menu hides what is under it, with its border round it.
+    KPopupMenuData* menu = PopupMenu_NewData(2);
+    ASSERT_NE(menu, nullptr);
+    menu->nX = 350;
+    menu->nY = 250;
+    menu->nWidth = 90;
+    menu->nItemHeight = 20;
+    PopupMenu_Popup(menu, &strip, 1, 0);
+    ASSERT_NE(PopupMenu_Current(), nullptr);
+    const KPopupMenuData* shown = PopupMenu_Current();
+    const int left = shown->nX, top = shown->nY, right = left + shown->nWidth, bottom = top + PopupMenu_Height();
+    ASSERT_GT(right, left);
+    ASSERT_GT(bottom, top);
+    ui.Paint();
+    ASSERT_EQ(world.covers.size(), 4u);
+    EXPECT_EQ(world.covers[3], (std::vector<int32_t>{0, 0, 800, 600, left - 4, top - 4, right + 4, bottom + 4, 0, 0,
+                                                     300, 90}));
+    PopupMenu_Cancel();
+    ui.Paint();
+    EXPECT_EQ(world.covers.back(), (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90}));
     App().SetCore(&shell);
 }
 

@@ -164,6 +164,32 @@ TEST_F(TeamTest, BarShowsAtMostElevenMembersWithLevelSkullCaptainAndLife) {
     for (auto& slot : bar->m_Slots) EXPECT_FALSE(slot.IsVisible());
 }
 
+// What the bar hides of the world: its shown slots, one row each, not the
+// frame kept for eleven (the world shows through the rest, and what stands
+// there keeps its name); a bar with a picture of its own hides its frame.
+TEST_F(TeamTest, BarHidesOnlyItsShownSlotsFromTheWorld) {
+    SetTeam(0, 3);
+    world.barMembers = {Member("Lan", 40)};
+    KUiTeamBar* bar = KUiTeamBar::OpenWindow();
+    ASSERT_NE(bar, nullptr);
+    auto cover = [&] {
+        std::vector<int32_t> out;
+        bar->GetCover(&out);
+        return out;
+    };
+    // The scheme: the bar at (0, 100), 120 x 330; slots 120 x 28, 30 apart.
+    EXPECT_EQ(cover(), (std::vector<int32_t>{0, 100, 120, 128}));
+    world.barMembers = {Member("Lan", 40), Member("Cuc", 40)};
+    bar->LoadTeam();
+    EXPECT_EQ(cover(), (std::vector<int32_t>{0, 100, 120, 158}));
+    SetTeam(0, 0);
+    world.barMembers.clear();
+    bar->LoadTeam();
+    EXPECT_TRUE(cover().empty()) << "no member shown, nothing hidden";
+    bar->SetImage(IMAGE_TYPE_SPRITE, "\\spr\\team\\life.spr", false);
+    EXPECT_EQ(cover(), (std::vector<int32_t>{0, 100, 120, 430}));
+}
+
 TEST_F(TeamTest, BarNoticeUpdatesMembersOrOpensTheBar) {
     SetTeam(0, 2);
     world.barMembers = {Member("Lan", 60, 0, 0, 1)};

@@ -1,11 +1,14 @@
 // The whole program in the world: the game's application runs as the program
 // does (its own display, sound and network), logs in to the test server on a
 // copy of the sample game folder and stands in the world while 2, 50 and 200
-// characters of a test-server scenario walk around the player.  For each
-// count it reports the processor time of the whole client per painted frame
-// (all its threads, from getrusage; the test server is another process and is
-// not counted), paints per second against the configured PaintFps, and the
-// resident memory at the end.  Processor time rather than wall time is the
+// characters of a test-server scenario walk around the player, and in a
+// crowd of 200 standing 36 pixels apart each way round him, each stepping to
+// its neighbour's place and back, so that their names, meeting on every
+// side, leave the placing of what is drawn over the world no free room near
+// most of them.  For each row it reports the processor time of the whole
+// client per painted frame (all its threads, from getrusage; the test server
+// is another process and is not counted), paints per second against the
+// configured PaintFps, and the resident memory at the end.  Processor time rather than wall time is the
 // figure to compare on a busy machine.
 //
 // It also times start-up: from the start of a new process (this program run
@@ -23,7 +26,7 @@
 // default (SDL's dummy video and audio drivers, so the software renderer);
 // set SDL_VIDEODRIVER and SDL_AUDIODRIVER to run on a real display.
 //
-//   bench_Vy3Client_world [--seconds=N] [--counts=2,50,200]
+//   bench_Vy3Client_world [--seconds=N] [--counts=2,50,200,crowd]
 //   bench_Vy3Client_world --starts=N
 //
 // --starts=N times start-up alone: N rounds, each a bare SDL first present
@@ -239,18 +242,29 @@ private:
     bool m_QuitSent = false;
 };
 
+// A row of the table: `count` characters, on the wide grid or in the crowd.
+struct Row {
+    int count = 0;
+    bool crowd = false;
+};
+
 // The scenario: the sample world's start point with `count` characters on a
-// grid around the player, each walking back and forth across the screen.
-std::string Scenario(int count) {
+// grid around the player, each walking back and forth across the screen; or
+// the crowd: 20 x 10 of them 36 pixels apart across and down the screen (72
+// of the ground's y) round the player, each stepping to the next place along
+// its row and back.
+std::string Scenario(const Row& row) {
     std::ostringstream s;
     s << "server idle=120 max=600 ping=10000\n"
          "world map=1 stage=0 x=1600 y=3200 player-npc=1000 player-id=500 life=500 mana=300\n"
          "role name=\"Bench\" gender=0 series=1 portrait=1 level=10\n";
-    for (int i = 0; i < count; ++i) {
-        const int x = 1250 + (i % 20) * 36, y = 2950 + (i / 20) * 50;
+    for (int i = 0; i < row.count; ++i) {
+        const int x = row.crowd ? 1240 + (i % 20) * 36 : 1250 + (i % 20) * 36;
+        const int y = row.crowd ? 2840 + (i / 20) * 72 : 2950 + (i / 20) * 50;
+        const int toX = row.crowd ? x + 36 : x + 120, toY = row.crowd ? y : y + 40;
         s << "npc id=" << 3000 + i << " template=" << 1 + i % 2 << " name=\"Walker " << i << "\" level=5 x=" << x
-          << " y=" << y << " interval=" << 800 + (i % 7) * 100 << " path=" << x << "," << y << ";" << x + 120 << ","
-          << y + 40 << "\n";
+          << " y=" << y << " interval=" << 800 + (i % 7) * 100 << " path=" << x << "," << y << ";" << toX << ","
+          << toY << "\n";
     }
     return s.str();
 }
@@ -298,10 +312,10 @@ Result RunGame(const fs::path& bin, const fs::path& run, double seconds) {
 }
 
 // Runs the game in a forked child against a test server with the scenario.
-Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& work, int count, double seconds) {
-    const fs::path run = work / ("world-" + std::to_string(count));
+Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& work, const Row& row, double seconds) {
+    const fs::path run = work / ("world-" + std::to_string(row.count) + (row.crowd ? "-crowd" : ""));
     PrepareGameFolder(sample, run);
-    std::ofstream(run / "scenario.txt") << Scenario(count);
+    std::ofstream(run / "scenario.txt") << Scenario(row);
 
     const pid_t server = fork();
     if (server == 0) {
@@ -335,7 +349,9 @@ Result RunWorld(const fs::path& bin, const fs::path& sample, const fs::path& wor
     const Result res = RunGame(bin, run, seconds);
     kill(server, SIGTERM);
     waitpid(server, nullptr, 0);
-    if (!res.ok) std::fprintf(stderr, "world: the run with %d characters failed; see %s\n", count, run.c_str());
+    if (!res.ok)
+        std::fprintf(stderr, "world: the run with %d characters%s failed; see %s\n", row.count,
+                     row.crowd ? " in a crowd" : "", run.c_str());
     return res;
 }
 
@@ -387,19 +403,20 @@ int main(int argc, char** argv) {
     if (argc == 8 && std::strcmp(argv[1], "--child-world") == 0)
         return WorldChild(std::atoi(argv[2]), std::atoll(argv[3]), argv[4], argv[5], std::atof(argv[6]), argv[7]);
     double seconds = 10;
-    std::vector<int> counts = {2, 50, 200};
+    std::vector<Row> rows = {{2}, {50}, {200}, {200, true}};
     int startRounds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.rfind("--seconds=", 0) == 0) seconds = std::max(1.0, std::atof(a.c_str() + 10));
         else if (a.rfind("--counts=", 0) == 0) {
-            counts.clear();
+            rows.clear();
             std::stringstream s(a.substr(9));
-            for (std::string c; std::getline(s, c, ',');) counts.push_back(std::clamp(std::atoi(c.c_str()), 0, 200));
+            for (std::string c; std::getline(s, c, ',');)
+                rows.push_back(c == "crowd" ? Row{200, true} : Row{std::clamp(std::atoi(c.c_str()), 0, 200)});
         } else if (a.rfind("--starts=", 0) == 0) {
             startRounds = std::max(1, std::atoi(a.c_str() + 9));
         } else {
-            std::fprintf(stderr, "usage: %s [--seconds=N] [--counts=2,50,200] | --starts=N\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--seconds=N] [--counts=2,50,200,crowd] | --starts=N\n", argv[0]);
             return 2;
         }
     }
@@ -454,12 +471,13 @@ int main(int argc, char** argv) {
     std::printf("%-11s %14s %10s %9s %12s %9s\n", "characters", "cpu/frame ms", "paints/s", "PaintFps",
                 "resident MB", "exit ms");
     bool ok = true;
-    for (int n : counts) {
-        const Result r = RunWorld(bin, sample, work, n, seconds);
+    for (const Row& row : rows) {
+        const Result r = RunWorld(bin, sample, work, row, seconds);
         ok = ok && r.ok;
         if (!r.ok) continue;
         starts.push_back(r.startMs);
-        std::printf("%-11d %14.3f %10.1f %9d %12.1f %9.1f\n", n, r.cpuPerFrameMs, r.paintsPerSecond, r.paintFps,
+        const std::string label = std::to_string(row.count) + (row.crowd ? " crowd" : "");
+        std::printf("%-11s %14.3f %10.1f %9d %12.1f %9.1f\n", label.c_str(), r.cpuPerFrameMs, r.paintsPerSecond, r.paintFps,
                     r.residentMb, r.exitMs);
         std::fflush(stdout);
     }

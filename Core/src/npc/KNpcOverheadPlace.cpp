@@ -45,6 +45,9 @@ struct Noted {
     int x = 0, y = 0, z = 0, selected = 0;
     uint32_t colour = 0;
     char text[96] = {};
+    // A ground label's object: its picture, when known (else its point).
+    bool pictured = false;
+    Box picture;
 };
 // The frame's notes, kept with their room from frame to frame.  Each
 // character has at most one of each kind (its slot below, 0: none); a
@@ -71,6 +74,9 @@ Noted* NoteFor(Kind kind, int index) {
 // (pixels).
 constexpr int kGap = 2;
 constexpr int kBodyHalfWidth = 8;
+// Room kept beside a placed text along its row (two letters): two texts
+// with less between them read as one line.
+constexpr int kApart = 12;
 // How far from where it would stand a box looks for room first, among
 // the texts near by; then as far as the view goes, among all.
 constexpr int kReach = 160;
@@ -80,18 +86,105 @@ constexpr int kFar = 1 << 20;
 // rather than leap over it); a box no longer over its owner's column
 // counts this much more (in halves of a pixel, as the costs).
 constexpr int kOffColumn = 96;
-// Room looked for per frame, in boxes compared and moves sorted: a crowd
-// with no room left for all its names costs no more than this (a few
-// hundredths of a millisecond); what is left then only keeps inside the
-// view's edges, where it stands.
-constexpr long kFrameBudget = 1L << 16;
+// Room looked for per frame, in boxes compared and moves gathered and
+// sorted, each charged before it is done: a crowd with no room left for
+// all its names costs no more than this; what is left then stands where it
+// stood the frame before (kept inside the view's edges).
+constexpr long kFrameBudget = 1L << 14;
 // And per look of one box, so that one with no room near by leaves some
 // to the rest.
 constexpr long kBoxBudget = 1L << 12;
 long s_Budget = 0, s_BoxBudget = 0;
 
+// Charges the frame's and the box's budgets; false when either ran out.
+bool Charge(long units) {
+    s_Budget -= units;
+    s_BoxBudget -= units;
+    return s_Budget > 0 && s_BoxBudget > 0;
+}
+
+// What a box is kept clear of besides the placed texts: the windows, then
+// the body under it.
+std::vector<Box> s_Fixed;
+// The texts placed so far this frame, each widened by kApart on both sides.
 std::vector<Box> s_Placed;
-std::vector<Box> s_Near;
+
+// The placed texts by the cells of a grid over where the scene's texts
+// stand (the view, when known), so that a box is compared with those near
+// it only.  One outside the grid counts in its border cells.
+constexpr int kCell = 64;
+constexpr int kMostCells = 64;  // along each side
+struct PlacedGrid {
+    int left = 0, top = 0, cols = 1, rows = 1;
+    std::vector<std::vector<uint32_t>> cells{1};
+    // Per placed text, the last look that met it (each met once a look).
+    std::vector<uint32_t> seen;
+    uint32_t look = 0;
+};
+PlacedGrid s_Grid;
+
+void ResetGrid(const Box& area) {
+    PlacedGrid& g = s_Grid;
+    g.left = area.left;
+    g.top = area.top;
+    const long w = long(area.right) - area.left, h = long(area.bottom) - area.top;
+    g.cols = int(std::clamp((w + kCell - 1) / kCell, 1L, long(kMostCells)));
+    g.rows = int(std::clamp((h + kCell - 1) / kCell, 1L, long(kMostCells)));
+    for (std::vector<uint32_t>& c : g.cells) c.clear();
+    g.cells.resize(size_t(g.cols) * size_t(g.rows));
+    g.seen.clear();
+    g.look = 0;
+}
+
+// The cells a box lies over, held to the grid.
+struct Cells {
+    int x0, y0, x1, y1;
+};
+Cells CellsOf(const Box& b) {
+    const PlacedGrid& g = s_Grid;
+    auto cell = [](long v, int count) { return int(std::clamp(v >= 0 ? v / kCell : (v - kCell + 1) / kCell, 0L, long(count - 1))); };
+    return {cell(long(b.left) - g.left, g.cols), cell(long(b.top) - g.top, g.rows),
+            cell(long(b.right) - 1 - g.left, g.cols), cell(long(b.bottom) - 1 - g.top, g.rows)};
+}
+
+void AddPlaced(const Box& b) {
+    const Box wide{b.left - kApart, b.top, b.right + kApart, b.bottom};
+    const uint32_t index = uint32_t(s_Placed.size());
+    s_Placed.push_back(wide);
+    s_Grid.seen.push_back(0);
+    const Cells c = CellsOf(wide);
+    for (int y = c.y0; y <= c.y1; ++y)
+        for (int x = c.x0; x <= c.x1; ++x) s_Grid.cells[size_t(y) * size_t(s_Grid.cols) + size_t(x)].push_back(index);
+}
+
+// Calls `met` with each placed text that meets the box, once, until it
+// answers true (then true); false when none did or the budget ran out
+// first (*out set then).
+template <class Met>
+bool AnyPlacedMeeting(const Box& b, bool* out, Met&& met) {
+    PlacedGrid& g = s_Grid;
+    const Cells c = CellsOf(b);
+    if (!Charge(long(c.x1 - c.x0 + 1) * (c.y1 - c.y0 + 1))) {
+        *out = true;
+        return false;
+    }
+    const uint32_t look = ++g.look;
+    for (int y = c.y0; y <= c.y1; ++y)
+        for (int x = c.x0; x <= c.x1; ++x) {
+            const std::vector<uint32_t>& cell = g.cells[size_t(y) * size_t(g.cols) + size_t(x)];
+            if (!Charge(long(cell.size()))) {
+                *out = true;
+                return false;
+            }
+            for (const uint32_t i : cell) {
+                if (g.seen[i] == look) continue;
+                g.seen[i] = look;
+                if (Meet(b, s_Placed[i]) && met(s_Placed[i])) return true;
+            }
+        }
+    return false;
+}
+
 std::vector<int> s_Dx, s_Dy;
 
 struct Move {
@@ -104,14 +197,19 @@ bool Inside(const Box& b) {
     return !s_Screen.known || (b.left >= v.left && b.top >= v.top && b.right <= v.right && b.bottom <= v.bottom);
 }
 
-// Free of the first `count` near boxes and inside the view.
-bool FreeOf(const Box& b, size_t count) {
+// Free of the windows and the body, with `placed` of the texts placed,
+// and inside the view; false too when the budget ran out (*out set).
+bool FreeOf(const Box& b, bool placed, bool* out) {
     if (!Inside(b)) return false;
-    size_t i = 0;
-    while (i < count && !Meet(b, s_Near[i])) ++i;
-    s_Budget -= long(i) + 1;
-    s_BoxBudget -= long(i) + 1;
-    return i == count;
+    if (!Charge(long(s_Fixed.size()) + 1)) {
+        *out = true;
+        return false;
+    }
+    for (const Box& f : s_Fixed)
+        if (Meet(b, f)) return false;
+    if (!placed) return true;
+    const bool met = AnyPlacedMeeting(b, out, [](const Box&) { return true; });
+    return !met && !*out;
 }
 
 // Keys that sort in the order wanted (both sorts of this file sort plain
@@ -132,44 +230,62 @@ void SortMoves(std::vector<int>& moves, int reach) {
         if (i == 0 || keys[i] != keys[i - 1]) moves.push_back(int(int64_t(keys[i] & 0xFFFFFFFFu) - (1LL << 31)));
 }
 
-// The cheapest move, no longer than `reach` either way, that sets the box
-// clear of the first `count` near boxes inside the view.  The cheapest
-// lies where each of its edges meets an edge of something in its way (or
-// stays): those moves are tried, the nearest first, until no cheaper one
-// is left.
-bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
+// The moves that set a box's edges against another's (the view's: from
+// inside, with no gap).
+void AddEdges(const Box& b, const Box& o, int gap) {
+    s_Dx.push_back(o.left - gap - b.right);
+    s_Dx.push_back(o.right + gap - b.left);
+    s_Dy.push_back(o.top - gap - b.bottom);
+    s_Dy.push_back(o.bottom + gap - b.top);
+}
+
+// The tiers of the search: among the texts near by, among all placed,
+// clear of the windows and the body only.
+enum Tier { kNear, kAll, kWindows };
+enum Found { kFound, kNone, kOut };
+
+// The cheapest move, no longer than the tier's reach either way, that sets
+// the box clear of what the tier keeps it from, inside the view.  The
+// cheapest lies where each of its edges meets an edge of something in its
+// way (or stays): those moves are tried, the nearest first, until no
+// cheaper one is left.  kOut: the budget ran out before any was found.
+Found Search(const Box& b, int column, Tier tier, Move* found) {
     s_BoxBudget = kBoxBudget;
-    std::vector<int>& dxs = s_Dx;
-    std::vector<int>& dys = s_Dy;
-    dxs.clear();
-    dys.clear();
-    dxs.push_back(0);
-    dys.push_back(0);
-    // The view's edges (the box against them from inside), then those of
-    // what is in the way (the box beside them with the gap).
-    const Box& v = s_Screen.view;
-    for (size_t i = s_Screen.known ? 0 : 1; i <= count; ++i) {
-        const Box& o = i == 0 ? Box{v.right, v.bottom, v.left, v.top} : s_Near[i - 1];
-        const int gap = i == 0 ? 0 : kGap;
-        dxs.push_back(o.left - gap - b.right);
-        dxs.push_back(o.right + gap - b.left);
-        dys.push_back(o.top - gap - b.bottom);
-        dys.push_back(o.bottom + gap - b.top);
+    const int reach = tier == kNear ? kReach : kFar;
+    s_Dx.assign(1, 0);
+    s_Dy.assign(1, 0);
+    if (s_Screen.known) {
+        const Box& v = s_Screen.view;
+        AddEdges(b, {v.right, v.bottom, v.left, v.top}, 0);
     }
-    s_Budget -= long(dxs.size() + dys.size()) * 8;
-    s_BoxBudget -= long(dxs.size() + dys.size()) * 8;
-    if (s_Budget <= 0 || s_BoxBudget <= 0) return false;
-    SortMoves(dxs, reach);
-    SortMoves(dys, reach);
+    for (const Box& f : s_Fixed) AddEdges(b, f, kGap);
+    bool out = false;
+    if (tier == kNear) {
+        // What a move within reach could meet lies round the box.
+        const Box around{b.left - kReach, b.top - kReach, b.right + kReach, b.bottom + kReach};
+        AnyPlacedMeeting(around, &out, [&](const Box& p) {
+            AddEdges(b, p, kGap);
+            return false;
+        });
+        if (out) return kOut;
+    } else if (tier == kAll) {
+        if (!Charge(long(s_Placed.size()))) return kOut;
+        for (const Box& p : s_Placed) AddEdges(b, p, kGap);
+    }
+    if (!Charge(long(s_Dx.size() + s_Dy.size()) * 8)) return kOut;
+    SortMoves(s_Dx, reach);
+    SortMoves(s_Dy, reach);
     long best = LONG_MAX;
-    for (const int dy : dys) {
+    for (const int dy : s_Dy) {
         if (2L * std::abs(dy) >= best) break;
-        for (const int dx : dxs) {
+        for (const int dx : s_Dx) {
             const long cost = 3L * std::abs(dx) + 2L * std::abs(dy);
             if (cost >= best) break;  // every later one costs more
-            if (s_Budget <= 0 || s_BoxBudget <= 0) return best != LONG_MAX;
             const Box c = Moved(b, dx, dy);
-            if (!FreeOf(c, count)) continue;
+            if (!FreeOf(c, tier != kWindows, &out)) {
+                if (out) return best != LONG_MAX ? kFound : kOut;
+                continue;
+            }
             const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
             if (total < best) {
                 best = total;
@@ -177,7 +293,7 @@ bool Search(const Box& b, int column, size_t count, int reach, Move* found) {
             }
         }
     }
-    return best != LONG_MAX;
+    return best != LONG_MAX ? kFound : kNone;
 }
 
 // The least move that brings a box inside the view's edges (a box larger
@@ -187,13 +303,41 @@ int IntoRange(int low, int high, int from, int to) {
     return to > high ? high - to : 0;
 }
 
-// Whether a window hides the whole of a box.
-bool UnderAWindow(const Box& b) {
-    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) {
-        const Box& c = s_Screen.covered[i];
-        if (b.left >= c.left && b.top >= c.top && b.right <= c.right && b.bottom <= c.bottom) return true;
+// Whether the windows leave less than a quarter of a box in sight (a
+// sliver between two of them is not a character or a thing seen), counted
+// at up to 8 x 8 points spread over it.
+bool UnderWindows(const Box& b) {
+    if (!s_Screen.known) return false;
+    const Box* meeting[kMaxCovered];
+    size_t count = 0;
+    const Box o{b.left, b.top, std::max(b.right, b.left + 1), std::max(b.bottom, b.top + 1)};
+    for (size_t i = 0; i < s_Screen.count; ++i)
+        if (Meet(o, s_Screen.covered[i])) meeting[count++] = &s_Screen.covered[i];
+    if (count == 0) return false;
+    const long width = long(o.right) - o.left, height = long(o.bottom) - o.top;
+    const long across = std::min(width, 8L), down = std::min(height, 8L);
+    long seen = 0;
+    for (long j = 0; j < down; ++j) {
+        const long y = o.top + (2 * j + 1) * height / (2 * down);
+        for (long i = 0; i < across; ++i) {
+            const long x = o.left + (2 * i + 1) * width / (2 * across);
+            bool hidden = false;
+            for (size_t k = 0; k < count && !hidden; ++k)
+                hidden = x >= meeting[k]->left && x < meeting[k]->right && y >= meeting[k]->top && y < meeting[k]->bottom;
+            seen += !hidden;
+        }
     }
-    return false;
+    return seen * 4 < across * down;
+}
+
+// A move kept inside the view's edges.
+Move InView(const Box& b, Move m) {
+    if (!s_Screen.known) return m;
+    const Box& v = s_Screen.view;
+    const Box c = Moved(b, m.dx, m.dy);
+    m.dx += IntoRange(v.left, v.right, c.left, c.right);
+    m.dy += IntoRange(v.top, v.bottom, c.top, c.bottom);
+    return m;
 }
 
 // Where a box over its owner (`owner`: the character's body, or the
@@ -202,23 +346,23 @@ bool UnderAWindow(const Box& b) {
 // owner, clear of the windows, of the body and of what was placed before
 // (first among what stands near, then among all); else clear of the
 // windows only; else only inside the view's edges.  A box wholly off the
-// view stays where it is.  One whose owner a window hides is not drawn:
-// the owner is not seen, and what would stick out beside the window would
-// be a name cut short.
-Move Place(const Box& b, const Box& owner, const Box* body) {
+// view stays where it is.  One whose owner the windows hide (all but a
+// sliver) is not drawn: the owner is not seen, and what would stick out
+// beside a window would be a name cut short or one far from anyone seen.  Once the frame's budget has run out (or the box's,
+// before any room was found) the box stands as it stood the frame before
+// (`last`), inside the view.
+Move Place(const Box& b, const Box& owner, const Box* body, const Move& last) {
     const Box& v = s_Screen.view;
-    if (s_Screen.known && UnderAWindow(owner)) return {0, 0, true};
+    if (UnderWindows(owner)) return {0, 0, true};
     if (s_Screen.known && !Meet(b, v)) return {};
-    std::vector<Box>& near = s_Near;
-    near.clear();
-    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) near.push_back(s_Screen.covered[i]);
-    if (body) near.push_back(*body);
-    const size_t fixed = near.size();
-    const Box around{b.left - kReach, b.top - kReach, b.right + kReach, b.bottom + kReach};
-    for (const Box& p : s_Placed)
-        if (Meet(p, around)) near.push_back(p);
-    s_Budget -= long(s_Placed.size());
-    if (FreeOf(b, near.size())) return {};
+    if (s_Budget <= 0) return InView(b, last);
+    s_BoxBudget = kBoxBudget;
+    s_Fixed.clear();
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) s_Fixed.push_back(s_Screen.covered[i]);
+    if (body) s_Fixed.push_back(*body);
+    bool out = false;
+    if (FreeOf(b, true, &out)) return {};
+    if (out) return InView(b, last);
     int column = (owner.left + owner.right) / 2;
     if (s_Screen.known) {
         column = std::clamp(column, v.left, v.right - 1);
@@ -231,18 +375,30 @@ Move Place(const Box& b, const Box& owner, const Box* body) {
             else if (owner.left < c.left) column = c.left - kGap - 1;
         }
     }
-    // Among what stands near by, then among all placed, then clear of the
-    // windows only.
     Move m;
-    for (int tier = 0; tier < 3; ++tier) {
-        if (tier == 1) {
-            near.resize(fixed);
-            near.insert(near.end(), s_Placed.begin(), s_Placed.end());
-        }
-        if (Search(b, column, tier == 2 ? fixed : near.size(), tier == 0 ? kReach : kFar, &m)) return m;
+    for (const Tier tier : {kNear, kAll, kWindows}) {
+        const Found f = Search(b, column, tier, &m);
+        if (f == kFound) return m;
+        if (f == kOut) return InView(b, last);
     }
     if (!s_Screen.known) return {};
     return {IntoRange(v.left, v.right, b.left, b.right), IntoRange(v.top, v.bottom, b.top, b.bottom)};
+}
+
+// Where each text stood the frame before: its key (kind, owner) and move,
+// sorted by key; and this frame's, gathered as they are placed.
+struct Stood {
+    uint64_t key = 0;
+    Move move;
+};
+std::vector<Stood> s_Stood, s_StoodNow;
+
+uint64_t StoodKey(int kind, int key) { return uint64_t(kind) << 32 | uint32_t(key); }
+
+Move LastStood(uint64_t key) {
+    const auto it = std::lower_bound(s_Stood.begin(), s_Stood.end(), key,
+                                     [](const Stood& s, uint64_t k) { return s.key < k; });
+    return it != s_Stood.end() && it->key == key ? it->move : Move{};
 }
 
 int Rank(const Noted& n) {
@@ -274,7 +430,11 @@ Box BodyUnder(const Box& b, int x, int y, int head) {
 void g_SetOverheadScreen(const int32_t* rects, int count) {
     s_Screen.known = false;
     s_Screen.count = 0;
-    if (!rects) return;
+    if (!rects) {
+        // A new scene (or none): where texts stood before means nothing.
+        s_Stood.clear();
+        return;
+    }
     // Where the screen's corner lies in the picture.
     int ox = 0, oy = 0;
     if (iRepresentShell* shell = Shell()) shell->ScreenToWorld(&ox, &oy, 0);
@@ -299,22 +459,22 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
 
 void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}};
+    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}, false, {}};
 }
 
 void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}};
+    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}, false, {}};
 }
 
-void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z) {
+void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z, const Box* picture) {
     if (!text || !text[0]) return;
     Noted* n = nullptr;
     for (Noted& o : s_Noted)
         if (o.kind == kGround && o.key == object) n = &o;
     if (!n) {
         if (s_GroundCount >= kMaxGround) {
-            Noted plain{kGround, object, nullptr, x, y, z, 0, colour, {}};
+            Noted plain{kGround, object, nullptr, x, y, z, 0, colour, {}, false, {}};
             std::snprintf(plain.text, sizeof plain.text, "%s", text);
             DrawLabel(plain, 0, 0);
             return;
@@ -322,7 +482,7 @@ void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, in
         ++s_GroundCount;
         n = &s_Noted.emplace_back();
     }
-    *n = {kGround, object, nullptr, x, y, z, 0, colour, {}};
+    *n = {kGround, object, nullptr, x, y, z, 0, colour, {}, picture != nullptr, picture ? *picture : Box{}};
     std::snprintf(n->text, sizeof n->text, "%s", text);
 }
 
@@ -340,7 +500,29 @@ void g_DrawOverheads() {
         order.push_back(uint64_t(Rank(noted[i])) << 48 | uint64_t(uint32_t(noted[i].key)) << 16 | i);
     std::sort(order.begin(), order.end());
     s_Placed.clear();
+    // The grid over the view, or, the view not known, over where the texts'
+    // owners stand.
+    Box area = s_Screen.view;
+    if (!s_Screen.known && !noted.empty()) {
+        area = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+        for (const Noted& n : noted) {
+            const int y = overhead::ScreenY(n.y, 0);
+            area = {std::min(area.left, n.x - kReach), std::min(area.top, y - kReach - 256),
+                    std::max(area.right, n.x + kReach), std::max(area.bottom, y + kReach)};
+        }
+    }
+    ResetGrid(area);
+    s_StoodNow.clear();
     s_Budget = kFrameBudget;
+    // Placed (or not drawn), the frame's move of a text is kept for the next.
+    auto place = [](const Noted& n, const Box& b, const Box& owner, const Box* body) {
+        const uint64_t key = StoodKey(n.kind, n.key);
+        const Move m = Place(b, owner, body, LastStood(key));
+        if (m.hidden) return m;
+        AddPlaced(Moved(b, m.dx, m.dy));
+        s_StoodNow.push_back({key, m});
+        return m;
+    };
     if (Shell()) {
         for (const uint64_t key : order) {
             const Noted& n = noted[key & 0xFFFF];
@@ -351,9 +533,8 @@ void g_DrawOverheads() {
                 Move m;
                 if (b.left < b.right) {
                     const Box body = BodyUnder(b, n.x, n.y, n.z);
-                    m = Place(b, body, &body);
+                    m = place(n, b, body, &body);
                     if (m.hidden) break;
-                    s_Placed.push_back(Moved(b, m.dx, m.dy));
                 }
                 // A pixel down the picture is 2 of the ground's y.
                 overhead::DrawLines(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
@@ -362,9 +543,8 @@ void g_DrawOverheads() {
             case kGround: {
                 const Box b = LabelBox(n);
                 const int ground = overhead::ScreenY(n.y, 0);
-                const Move m = Place(b, {n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
+                const Move m = place(n, b, n.pictured ? n.picture : Box{n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
                 if (m.hidden) break;
-                s_Placed.push_back(Moved(b, m.dx, m.dy));
                 DrawLabel(n, m.dx, m.dy);
                 break;
             }
@@ -373,9 +553,8 @@ void g_DrawOverheads() {
                 if (!overhead::Says(npc)) break;
                 const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
                 const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
-                const Move m = Place(b, body, &body);
+                const Move m = place(n, b, body, &body);
                 if (m.hidden) break;
-                s_Placed.push_back(Moved(b, m.dx, m.dy));
                 // Its tail points down at the speaker while it stands above.
                 overhead::PaintBubble(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, m.dy <= 0);
                 break;
@@ -385,4 +564,6 @@ void g_DrawOverheads() {
     }
     noted.clear();
     s_Placed.clear();
+    std::sort(s_StoodNow.begin(), s_StoodNow.end(), [](const Stood& a, const Stood& b) { return a.key < b.key; });
+    s_Stood.swap(s_StoodNow);
 }

@@ -5,7 +5,9 @@
 // the view, under one of the interface's windows, or over another one
 // already placed: then it moves the least into free room near its owner.
 // The same scene gives the same places whatever order the pass met them
-// in, so nothing trades places from frame to frame.  Main thread only.
+// in, so nothing trades places from frame to frame.  The search for room
+// has a budget per frame; what it does not reach stands where it stood the
+// frame before.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -49,9 +51,11 @@ iRepresentShell* Shell();
 // What the names pass notes: a character's life bar and name (head: the
 // height of its head), the bubble of what it says (z: the height of the
 // box's bottom), the label of a ground object (its text in font 12 centred
-// at x, at height z).  Noting one again in a frame replaces it.
+// at x, at height z; `picture`: where the object is drawn, when known).
+// Noting one again in a frame replaces it.
 void NoteLines(KNpc& npc, int x, int y, int head, int selected);
 void NoteBubble(KNpc& npc, int x, int y, int z);
-void NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z);
+void NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z,
+                     const Box* picture = nullptr);
 
 }  // namespace overhead

@@ -300,13 +300,11 @@ namespace {
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
 }  // namespace
 
-bool KObj::PictureContains(int x, int y, int unitsPerRow) const {
+bool KObj::PictureAround(int* x, int* y, int64_t* rect) const {
     iRepresentShell* shell = g_pRepresentShell;
     if (!shell || m_nIndex <= 0 || m_nHide || !m_cImage.IsValid() || m_nRegionIdx < 0 || m_nRegionIdx > 8) return false;
     if (m_nKind == Obj_Kind_Prop && m_nState != 0) return false;
-    int ax, ay;
-    GetMapPos(&ax, &ay);
-    const KFrameAnim& anim = DrawnAnim(&ax, &ay);
+    const KFrameAnim& anim = DrawnAnim(x, y);
     if (!anim.m_szFile[0]) return false;
     KImageInfo info{};
     int offset[2] = {0, 0}, size[2] = {0, 0};
@@ -323,9 +321,21 @@ bool KObj::PictureContains(int x, int y, int unitsPerRow) const {
         left -= 160;
         top -= 192;
     }
+    rect[0] = left;
+    rect[1] = top;
+    rect[2] = left + size[0];
+    rect[3] = top + size[1];
+    return true;
+}
+
+bool KObj::PictureContains(int x, int y, int unitsPerRow) const {
+    int ax, ay;
+    GetMapPos(&ax, &ay);
+    int64_t rect[4];
+    if (!PictureAround(&ax, &ay, rect)) return false;
     const int64_t px = int64_t{x} - ax;
     const int64_t py = FloorDiv(int64_t{y} - ay, unitsPerRow > 0 ? unitsPerRow : 2);
-    return px >= left && px < left + size[0] && py >= top && py < top + size[1];
+    return px >= rect[0] && px < rect[2] && py >= rect[1] && py < rect[3];
 }
 
 void KObj::NameText(char* out, int size) const {
@@ -346,6 +356,18 @@ void KObj::DrawName(int x, int y) {
     char text[96];
     NameText(text, sizeof text);
     const uint32_t colour = m_nKind == Obj_Kind_Money ? 0xFFD94Eu : m_dwNameColor;
-    // Placed with the characters' names at the end of the names pass.
-    overhead::NoteGroundLabel(m_nIndex, text, colour, x, y, std::max(48, m_nNameHeight));
+    // Placed with the characters' names at the end of the names pass, over
+    // its picture (a window hiding that hides the label too).
+    int64_t rect[4];
+    overhead::Box picture;
+    int px = x, py = y;
+    const bool drawn = PictureAround(&px, &py, rect);
+    if (drawn) {
+        // A screen row is 2 of the map's y.
+        static constexpr int64_t kFar = 1 << 24;
+        auto at = [](int64_t v, int64_t from) { return int(std::clamp(v + from, -kFar, kFar)); };
+        const int64_t row = FloorDiv(py, 2);
+        picture = {at(rect[0], px), at(rect[1], row), at(rect[2], px), at(rect[3], row)};
+    }
+    overhead::NoteGroundLabel(m_nIndex, text, colour, x, y, std::max(48, m_nNameHeight), drawn ? &picture : nullptr);
 }

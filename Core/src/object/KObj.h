@@ -142,6 +142,10 @@ private:
     void DrawRecord(int x, int y);
     // The animation Draw shows and its drawing point around (x, y).
     const KFrameAnim& DrawnAnim(int* x, int* y) const;
+    // The rectangle of the picture drawn at map point (*x, *y), left, top,
+    // right and bottom in pixels from where it is drawn (*x, *y moved
+    // there); false as for PictureContains.
+    bool PictureAround(int* x, int* y, int64_t* rect) const;
 };
 
 // The ground objects, made when first used: making 256 records with their

@@ -81,6 +81,14 @@ void KUiGameSpace::HandScreenCover() {
         }
     }
     m_Cover.assign({left, top, right, bottom});
+    // The open menu, drawn over every window (with its border and a
+    // selection drawn larger round it).
+    if (const KPopupMenuData* menu = PopupMenu_Current()) {
+        constexpr int kMenuBorder = 4;
+        KWndWindow::AppendCover({menu->nX - kMenuBorder, menu->nY - kMenuBorder,
+                                 menu->nX + menu->nWidth + kMenuBorder, menu->nY + PopupMenu_Height() + kMenuBorder},
+                                &m_Cover);
+    }
     for (unsigned layer = 0; layer < WND_ROOT_LAYER_COUNT; ++layer) {
         const KWndWindow* head = WndRoot_GetLayerHead(layer);
         for (const KWndWindow* w = head ? head->GetNextWnd() : nullptr; w; w = w->GetNextWnd()) {

@@ -168,6 +168,16 @@ int KUiTeamBar::PtInWindow(int x, int y, int includePenetrating) {
     return 0;
 }
 
+void KUiTeamBar::GetCover(std::vector<int32_t>* out) const {
+    if (GetDrawParam().name[0]) {
+        KWndImage::GetCover(out);
+        return;
+    }
+    RECT box{};
+    for (int i = 0; i < m_nShown; ++i) GrowCover(m_Slots[i], &box);
+    AppendCover(box, out);
+}
+
 int KUiTeamBar::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
     if (uMsg == WND_NOTIFY_RCLICK) OnSlotRightClick(uParam, nParam);
     return 0;

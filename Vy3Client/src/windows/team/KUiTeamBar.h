@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/KWndImage.h"
 #include "ui/KWndImagePart.h"
@@ -51,6 +52,9 @@ public:
     void UpdateData() override {}
     int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override;
     int PtInWindow(int x, int y, int includePenetrating) override;
+    // The world shows through the bar's frame: it hides only its picture,
+    // when it has one, and the shown slots.
+    void GetCover(std::vector<int32_t>* out) const override;
     void OnSchemeLoaded(IIniFile& ini);
 
     // Rebuilds the slots from the world's team.
