@@ -178,6 +178,7 @@ TEST_F(GameSpaceTest, PaintHandsTheWorldTheViewAndTheOpenWindowsOverIt) {
     menu->nY = 250;
     menu->nWidth = 90;
     menu->nItemHeight = 20;
+    menu->uFlags |= PM_F_FREE_RECORD;
     PopupMenu_Popup(menu, &strip, 1, 0);
     ASSERT_NE(PopupMenu_Current(), nullptr);
     const KPopupMenuData* shown = PopupMenu_Current();

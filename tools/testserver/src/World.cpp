@@ -282,20 +282,27 @@ void World::SendMapContents(std::vector<Message>& out) {
     }
     for (const Ground& g : ground_)
         if (g.map == mapId_) out.push_back(GroundMessage(g, false));
-    for (size_t i = 0; i < s_.portals.size(); ++i) {
-        const PortalSpec& p = s_.portals[i];
-        if ((p.map ? p.map : s_.world.mapId) != mapId_ || p.object == 0) continue;
-        testkit::ObjAddFields f;
-        f.serverId = kPortalObjectIds + uint32_t(i);
-        f.templateId = p.object;
-        f.x = p.at.x;
-        f.y = p.at.y;
-        out.push_back(testkit::ObjAdd(f));
-    }
+    for (size_t i = 0; i < s_.portals.size(); ++i)
+        if (PortalShownHere(s_.portals[i])) out.push_back(PortalMessage(i));
     MapSpec m;
     if (s_.FindMap(mapId_, m) && m.weather) out.push_back(testkit::Weather(uint8_t(m.weather)));
     log_("game: map " + Num(mapId_) + " at (" + Num(playerAt_.x) + "," + Num(playerAt_.y) + "), " + Num(shown) +
          " npcs");
+}
+
+// A portal of the current map that has an object to draw.
+bool World::PortalShownHere(const PortalSpec& p) const {
+    return (p.map ? p.map : s_.world.mapId) == mapId_ && p.object != 0;
+}
+
+Message World::PortalMessage(size_t i) const {
+    const PortalSpec& p = s_.portals[i];
+    testkit::ObjAddFields f;
+    f.serverId = kPortalObjectIds + uint32_t(i);
+    f.templateId = p.object;
+    f.x = p.at.x;
+    f.y = p.at.y;
+    return testkit::ObjAdd(f);
 }
 
 // What lies in these regions of the current map: the ground objects and
@@ -314,14 +321,8 @@ void World::SendRegionContents(const std::vector<uint32_t>& regions, bool charac
         ++told;
     }
     for (size_t i = 0; i < s_.portals.size(); ++i) {
-        const PortalSpec& p = s_.portals[i];
-        if ((p.map ? p.map : s_.world.mapId) != mapId_ || p.object == 0 || !InRegions(regions, p.at)) continue;
-        testkit::ObjAddFields f;
-        f.serverId = kPortalObjectIds + uint32_t(i);
-        f.templateId = p.object;
-        f.x = p.at.x;
-        f.y = p.at.y;
-        out.push_back(testkit::ObjAdd(f));
+        if (!PortalShownHere(s_.portals[i]) || !InRegions(regions, s_.portals[i].at)) continue;
+        out.push_back(PortalMessage(i));
         ++told;
     }
     if (characters) log_("game: " + Num(regions.size()) + " regions come into view, " + Num(told) + " things told");

@@ -127,6 +127,8 @@ private:
     uint32_t WorldFrame() const;
     void PutGround(const Ground& g);
     Message GroundMessage(const Ground& g, bool drop) const;
+    bool PortalShownHere(const PortalSpec& p) const;
+    Message PortalMessage(size_t i) const;
 
     // WorldItems.cpp: items, money, shops, equipment
     testkit::ItemRecordFields ItemFields(const Held& h) const;
@@ -158,6 +160,8 @@ private:
     void OfferStake();
     void EndTrade(bool completed);
     void PlayWager(uint32_t hand);
+    void GiveOwnStake();
+    void TakeTheirStake();
     void OnGuild(const uint8_t* data, size_t size);
     void OnPartner(const uint8_t* data, size_t size);
     Message PetMessage() const;  // 0x4E: the called-out pet's character

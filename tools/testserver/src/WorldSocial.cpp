@@ -139,6 +139,28 @@ void World::OfferStake() {
     out_->push_back(testkit::TradeLocked(trade_.code, offer));
 }
 
+// The player's offered items leave his bag and his offered money his purse.
+void World::GiveOwnStake() {
+    for (uint32_t id : trade_.offered) {
+        auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.serverId == id; });
+        if (it == held_.end()) continue;
+        held_.erase(it);
+        out_->push_back(testkit::ItemRemove(id));
+    }
+    money_ -= std::min(money_, trade_.ownMoney);
+}
+
+// The other side's money and item come to the player (the item where his bag
+// has room).
+void World::TakeTheirStake() {
+    AddMoney(trade_.otherMoney);
+    uint8_t x = 0, y = 0;
+    if (trade_.other.serverId && FreeArea(1, trade_.other.kind, x, y)) {
+        held_.push_back(Held{trade_.other.serverId, trade_.other.kind, 1, x, y, 1});
+        out_->push_back(ItemMessage(held_.back()));
+    }
+}
+
 // A game of the wager: the player's hand against the other side's.  The
 // result goes out with the other side's hand; the winner takes both stakes
 // (the player's own go from his bag and purse when he loses), a draw leaves
@@ -148,22 +170,10 @@ void World::PlayWager(uint32_t hand) {
     ++trade_.round;
     const uint8_t result = hand == his ? kDraw : (hand + kHands - his) % kHands == 1 ? kWon : kLost;
     out_->push_back(testkit::TradeEnd(9, his, result));
-    if (result == kWon) {
-        AddMoney(trade_.otherMoney);
-        uint8_t x = 0, y = 0;
-        if (trade_.other.serverId && FreeArea(1, trade_.other.kind, x, y)) {
-            held_.push_back(Held{trade_.other.serverId, trade_.other.kind, 1, x, y, 1});
-            out_->push_back(ItemMessage(held_.back()));
-        }
-    } else if (result == kLost) {
-        for (uint32_t id : trade_.offered) {
-            auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.serverId == id; });
-            if (it == held_.end()) continue;
-            held_.erase(it);
-            out_->push_back(testkit::ItemRemove(id));
-        }
-        money_ -= std::min(money_, trade_.ownMoney);
-    }
+    if (result == kWon)
+        TakeTheirStake();
+    else if (result == kLost)
+        GiveOwnStake();
     if (result != kDraw) {
         SendMoney();
         trade_.offered.clear();
@@ -181,21 +191,8 @@ void World::EndTrade(bool completed) {
     out_->push_back(testkit::NpcTradeState(s_.world.playerNpcId, kMenuNone, ""));
     out_->push_back(testkit::NpcTradeState(trade_.npc, kMenuNone, ""));
     if (completed) {
-        for (uint32_t id : trade_.offered) {
-            auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.serverId == id; });
-            if (it == held_.end()) continue;
-            held_.erase(it);
-            out_->push_back(testkit::ItemRemove(id));
-        }
-        money_ -= std::min(money_, trade_.ownMoney);
-        AddMoney(trade_.otherMoney);
-        if (trade_.other.serverId) {
-            uint8_t x = 0, y = 0;
-            if (FreeArea(1, trade_.other.kind, x, y)) {
-                held_.push_back(Held{trade_.other.serverId, trade_.other.kind, 1, x, y, 1});
-                out_->push_back(ItemMessage(held_.back()));
-            }
-        }
+        GiveOwnStake();
+        TakeTheirStake();
         SendMoney();
     }
     log_(std::string(trade_.kind == kWagerKind ? "game: wager" : "game: trade") + (completed ? " completed" : " cancelled"));
