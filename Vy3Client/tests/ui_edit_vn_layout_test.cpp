@@ -3,7 +3,6 @@
 // keys give the combining marks alone, after the letter.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -16,27 +15,12 @@
 #include "platform/Window.h"
 #include "support/InputMethodServer.h"
 #include "support/ui_harness.h"
+#include "support/ui_telex_typing.h"
 #include "ui/KWndEdit.h"
 // Xlib's macros come along: after the project's headers.
 #include "support/XTestTray.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// The box's parent: keeps the box's text as the Enter key finds it.
-class EnterProbe : public KWndWindow {
-public:
-    int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override {
-        if (uMsg == WND_NOTIFY_EDIT_KEY && nParam == VK_RETURN && box) {
-            entered = std::string(box->GetTextBuffer(), static_cast<size_t>(box->GetLength()));
-            return 1;
-        }
-        return KWndWindow::WndProc(uMsg, uParam, nParam);
-    }
-    KWndEdit* box = nullptr;
-    std::string entered;
-};
 
 // The keysyms the sentence needs beyond plain ASCII: the hatted e and the
 // vn layout's grave and dot-below keys.
@@ -111,16 +95,7 @@ TEST(EditBoxWithTheVnLayout, ToneKeysComposeWithTheLetterBeforeThem) {
     vytest::XKeyboard keys;
     ASSERT_TRUE(keys.Focus(o.title));
     auto text = [&] { return std::string(box.GetTextBuffer(), static_cast<size_t>(box.GetLength())); };
-    // Pumps the window into the box until the sign shows (five seconds at most).
-    auto waitFor = [&](const std::function<bool()>& sign) {
-        for (const auto end = Clock::now() + std::chrono::seconds(5); Clock::now() < end;) {
-            plat::WindowMessage m;
-            while (w->PeekMessage(m)) ui.Send(m.message, m.wParam, m.lParam);
-            if (sign()) return true;
-            w->WaitMessage(20);
-        }
-        return false;
-    };
+    auto waitFor = [&](const std::function<bool()>& sign) { return PumpUntil(*w, ui, sign); };
     auto game = [](const char* utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); };
 
     // "Việt Nam, chào bạn": the dot-below key after the hatted e and after

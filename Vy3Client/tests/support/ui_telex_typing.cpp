@@ -20,25 +20,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The box's parent: keeps the box's text as the Enter key finds it.
-class EnterProbe : public KWndWindow {
-public:
-    int WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) override {
-        if (uMsg == WND_NOTIFY_EDIT_KEY && nParam == VK_RETURN && box) {
-            entered = std::string(box->GetTextBuffer(), static_cast<size_t>(box->GetLength()));
-            ++enters;
-            return 1;
-        }
-        return KWndWindow::WndProc(uMsg, uParam, nParam);
-    }
-    KWndEdit* box = nullptr;
-    std::string entered;
-    int enters = 0;
-};
-
 std::string Game(const char* utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); }
 
 }  // namespace
+
+int EnterProbe::WndProc(uint32_t uMsg, WPARAM uParam, LPARAM nParam) {
+    if (uMsg == WND_NOTIFY_EDIT_KEY && nParam == VK_RETURN && box) {
+        entered = std::string(box->GetTextBuffer(), static_cast<size_t>(box->GetLength()));
+        ++enters;
+        return 1;
+    }
+    return KWndWindow::WndProc(uMsg, uParam, nParam);
+}
+
+bool PumpUntil(plat::Window& w, UiHarness& ui, const std::function<bool()>& sign, int ms) {
+    for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
+        plat::WindowMessage m;
+        while (w.PeekMessage(m)) ui.Send(m.message, m.wParam, m.lParam);
+        if (sign()) return true;
+        w.WaitMessage(20);
+    }
+    return false;
+}
 
 bool TelexRowInstalled(vytest::InputMethodServer::Kind kind) {
     return !vytest::FindProgram("Xvfb").empty() && vytest::PrivateSessionBus::Installed() &&
@@ -82,16 +85,7 @@ void TypeTelexIntoAnEditBox(vytest::InputMethodServer::Kind kind) {
     vytest::XKeyboard keys;
     ASSERT_TRUE(keys.Focus(o.title));
     auto text = [&] { return std::string(box.GetTextBuffer(), static_cast<size_t>(box.GetLength())); };
-    // Pumps the window into the box until the sign shows (five seconds at most).
-    auto waitFor = [&](const std::function<bool()>& sign, int ms = 5000) {
-        for (const auto end = Clock::now() + std::chrono::milliseconds(ms); Clock::now() < end;) {
-            plat::WindowMessage m;
-            while (w->PeekMessage(m)) ui.Send(m.message, m.wParam, m.lParam);
-            if (sign()) return true;
-            w->WaitMessage(20);
-        }
-        return false;
-    };
+    auto waitFor = [&](const std::function<bool()>& sign, int ms = 5000) { return PumpUntil(*w, ui, sign, ms); };
     // The input method is ready once a word composes: its engine may start
     // after it answers on the bus.
     bool ready = false;
