@@ -26,3 +26,16 @@ function OnLocalRevive()
   end
   return 1
 end
+
+-- The other events the client gives the player's script: the sample world
+-- has nothing to do when a character is picked or the player leaves, and
+-- its server keeps no stalls.
+function OnSelectNpc(npcId)
+end
+
+function OnLogout(value)
+end
+
+function OnCheckStall()
+  return 0
+end
