@@ -418,6 +418,10 @@ TEST_F(AutoPathTest, AStoppedCharacterIsSentAgain) {
     world.px += 10;
     walk.Step(5, world.px, world.py);
     EXPECT_EQ(world.moves.size(), 1u) << "it runs along its leg";
+    world.px += 10;
+    ASSERT_EQ(walk.Walk(5, world.px, world.py, Mid(50), Mid(55)), 1);
+    walk.Step(5, world.px, world.py);
+    EXPECT_EQ(world.moves.size(), 1u) << "the same walk asked for again keeps the leg";
     walk.Step(5, world.px, world.py);
     walk.Step(5, world.px, world.py);
     ASSERT_GE(world.moves.size(), 3u);

@@ -33,6 +33,9 @@ int DirY(int heading8) { return g_DirStepY((heading8 & 7) * 8); }
 
 int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     if (!m_Map.IsLoaded() || m_Map.MapId() != subWorldId) return 0;
+    // The same walk asked for again (auto-play asks on every decision)
+    // keeps the leg the character runs along.
+    const bool same = m_bActive && m_nSubWorldId == subWorldId && m_nTargetX == x1 && m_nTargetY == y1;
     m_nSubWorldId = subWorldId;
     m_nStartX = x0;
     m_nStartY = y0;
@@ -40,9 +43,11 @@ int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     m_nTargetY = y1;
     m_nLastDistance = 0;
     m_nUnchanged = 0;
-    m_bLeg = false;
-    m_nLegX = m_nLegY = 0;
-    m_nStill = 0;
+    if (!same) {
+        m_bLeg = false;
+        m_nLegX = m_nLegY = 0;
+        m_nStill = 0;
+    }
     m_bActive = m_Map.FindPath(x0, y0, x1, y1, 1) != 0;
     return m_bActive ? 1 : 0;
 }
