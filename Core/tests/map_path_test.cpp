@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <queue>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/CoreNotify.h"
@@ -316,7 +318,7 @@ TEST_F(AutoPathTest, StepsHeadForTheWaypointAndANearTargetIsWalkedToDirectly) {
     world.py = Mid(55);
     walk.Step(5, world.px, world.py);
     ASSERT_EQ(world.moves.size(), 1u);
-    EXPECT_EQ(world.moves[0], std::make_pair(4 * 32, 55 * 32)) << "two cells ahead, within 200 units";
+    EXPECT_EQ(world.moves[0], std::make_pair(Mid(8), Mid(55))) << "the straight way east as far as 200 units reach";
 
     world.moves.clear();
     walk.WalkToward(world.px + 1000, world.py);
@@ -330,6 +332,101 @@ TEST_F(AutoPathTest, StepsHeadForTheWaypointAndANearTargetIsWalkedToDirectly) {
     walk.WalkToward(world.px + 1000, world.py);
     ASSERT_EQ(world.moves.size(), 1u);
     EXPECT_NE(walk.Heading(), 6);
+}
+
+// The character of the fake world runs 10 units a step towards the last
+// point it was sent to, as the real one does between two steps.
+struct Runner {
+    FakeWalker& world;
+    size_t seen = 0;
+    int destX, destY;
+    Runner(FakeWalker& w) : world(w), destX(w.px), destY(w.py) {}
+    void Run() {
+        if (world.moves.size() > seen) {
+            seen = world.moves.size();
+            std::tie(destX, destY) = world.moves.back();
+        }
+        const int dx = destX - world.px, dy = destY - world.py;
+        const double d = std::sqrt(double(dx) * dx + double(dy) * dy);
+        if (d <= 10) {
+            world.px = destX;
+            world.py = destY;
+        } else {
+            world.px += static_cast<int>(std::lround(dx * 10 / d));
+            world.py += static_cast<int>(std::lround(dy * 10 / d));
+        }
+    }
+};
+
+// Around the end of the wall and back up to the target: a run goes out for
+// each stretch of the route, never the same point twice in a row and never
+// on most steps; the walk ends on the step that enters the target's cell,
+// and the character goes on to the target point itself.
+TEST_F(AutoPathTest, AWalkSendsARunPerLegAndEndsOnArrival) {
+    struct Case {
+        const char* what;
+        int fromX, fromY, toX, toY;
+    } const cases[] = {
+        {"straight east below the wall", Mid(2), Mid(55), Mid(50), Mid(55)},
+        {"around the end of the wall", Mid(2), Mid(2), Mid(50) + 5, Mid(2) - 7},
+        {"diagonal down and back", Mid(40), Mid(2), Mid(10), Mid(60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world = FakeWalker{};
+        world.px = c.fromX;
+        world.py = c.fromY;
+        ASSERT_EQ(walk.Walk(5, c.fromX, c.fromY, c.toX, c.toY), 1);
+        Runner runner(world);
+        int steps = 0;
+        for (; steps < 2000 && walk.IsActive(); ++steps) {
+            const size_t before = world.moves.size();
+            walk.Step(5, world.px, world.py);
+            if (world.moves.size() > before && before > 0)
+                EXPECT_NE(world.moves.back(), world.moves[before - 1]) << "the same run again at step " << steps;
+            if (walk.IsActive()) {
+                // Not yet in the target's cell.
+                EXPECT_FALSE(world.px / 32 == c.toX / 32 && world.py / 32 == c.toY / 32) << "step " << steps;
+            }
+            runner.Run();
+        }
+        ASSERT_FALSE(walk.IsActive()) << "the walk never ended";
+        EXPECT_EQ(world.px / 32, c.toX / 32) << "ended outside the target's cell";
+        EXPECT_EQ(world.py / 32, c.toY / 32);
+        ASSERT_EQ(world.messages.size(), 1u);
+        EXPECT_EQ(world.messages[0], "\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!");
+        EXPECT_LE(world.moves.size() * 4, size_t(steps)) << world.moves.size() << " runs in " << steps << " steps";
+        ASSERT_FALSE(world.moves.empty());
+        EXPECT_EQ(world.moves.back(), std::make_pair(c.toX, c.toY)) << "the last leg ends on the target";
+        const size_t runs = world.moves.size();
+        for (int i = 0; i < 20; ++i) runner.Run();
+        EXPECT_EQ(world.px, c.toX);
+        EXPECT_EQ(world.py, c.toY);
+        walk.Step(5, world.px, world.py);
+        EXPECT_EQ(world.moves.size(), runs) << "a walk that ended steers no more";
+    }
+}
+
+// A character that stops on its way (the server held it) takes a detour
+// and is then sent along its leg again; one that goes on is left to run.
+TEST_F(AutoPathTest, AStoppedCharacterIsSentAgain) {
+    world.px = Mid(2);
+    world.py = Mid(55);
+    ASSERT_EQ(walk.Walk(5, world.px, world.py, Mid(50), Mid(55)), 1);
+    walk.Step(5, world.px, world.py);
+    ASSERT_EQ(world.moves.size(), 1u);
+    world.px += 10;
+    walk.Step(5, world.px, world.py);
+    EXPECT_EQ(world.moves.size(), 1u) << "it runs along its leg";
+    world.px += 10;
+    ASSERT_EQ(walk.Walk(5, world.px, world.py, Mid(50), Mid(55)), 1);
+    walk.Step(5, world.px, world.py);
+    EXPECT_EQ(world.moves.size(), 1u) << "the same walk asked for again keeps the leg";
+    walk.Step(5, world.px, world.py);
+    walk.Step(5, world.px, world.py);
+    ASSERT_GE(world.moves.size(), 3u);
+    EXPECT_NE(world.moves[1], world.moves[0]) << "a detour first";
+    EXPECT_EQ(world.moves[2], world.moves[0]) << "then the leg again";
 }
 
 TEST_F(AutoPathTest, TenStepsWithoutProgressEndTheWalk) {

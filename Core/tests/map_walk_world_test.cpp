@@ -30,6 +30,8 @@
 #include "platform/ByteReader.h"
 #include "platform/Win32Defs.h"
 #include "player/KPlayer.h"
+#include "map/KPathMap.h"
+#include "player/KAutoPath.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KScenePlaceC.h"
 #include "support/SampleGameRoot.h"
@@ -101,8 +103,12 @@ protected:
 
     // The own character at (x, y), a companion beside it and a villager who
     // stays at the start.
-    void Enter(int x, int y) {
-        for (const testkit::Bytes& m : testkit::EnterMapOne(kOwnId, kOwnPlayerId, x, y, "Walker")) Feed(m);
+    // The server may name the map's sub-world by the map's id.
+    void Enter(int x, int y, uint32_t subWorld = 0) {
+        std::vector<testkit::Bytes> entry = testkit::EnterMapOne(kOwnId, kOwnPlayerId, x, y, "Walker");
+        const uint32_t region = (static_cast<uint32_t>(y / kRegionH) << 16) | static_cast<uint32_t>(x / kRegionW);
+        if (subWorld) entry[0] = testkit::ChangeMap(1, subWorld, region, 100);
+        for (const testkit::Bytes& m : entry) Feed(m);
         Feed(testkit::NpcSync(Player(kVillagerId, x - 100, y - 100, "Villager")));
         Feed(testkit::SyncEnd());
         Feed(testkit::WorldEntered());
@@ -340,6 +346,91 @@ TEST_F(WalkTheWideMap, EightRegionsEveryWayAndBackAndALongDiagonal) {
 
 // The sample game folder (<build>/sample-game) started as the game starts
 // it; the player enters where the living world puts him.
+// The walk to a far point (the mini-map's click, the flag's button) over
+// the wide map, whose path map has a wall across the straight way: the
+// character runs the route one leg at a time, stops being steered as it
+// arrives, and a click on the ground ends the walk and is obeyed.
+class AutoWalkTheWideMap : public WalkTheWideMap {
+protected:
+    void SetUp() override {
+        WalkTheWideMap::SetUp();
+        // Regions 11..14 across and 11..13 down; a wall of cells across
+        // the way east of the start, open below.
+        const int32_t bounds[4] = {11, 11, 14, 13};
+        const int w = 4 * 16, h = 3 * 32;
+        std::vector<int16_t> cells(static_cast<size_t>(w) * h, 0);
+        for (int y = 20; y < 60; ++y) cells[static_cast<size_t>(33) * h + y] = 1;
+        std::string file(16 + cells.size() * 2, '\0');
+        std::memcpy(file.data(), bounds, 16);
+        std::memcpy(file.data() + 16, cells.data(), cells.size() * 2);
+        Folder().Write("\\settings\\maps\\autopath\\1.map", file);
+    }
+    // Ticks while the walk lasts (at most `limit`): the run requests sent,
+    // none twice in a row to the same point.
+    int WalkTicks(int limit, int* runs) {
+        int ticks = 0;
+        std::pair<int32_t, int32_t> last{-1, -1};
+        *runs = 0;
+        for (; ticks < limit && g_AutoPath.IsActive(); ++ticks) {
+            net.sent.clear();
+            Tick();
+            for (const std::vector<uint8_t>& p : net.sent) {
+                if (p.empty() || p[0] != kRunRequest) continue;
+                std::pair<int32_t, int32_t> to;
+                std::memcpy(&to.first, p.data() + p.size() - 8, 4);
+                std::memcpy(&to.second, p.data() + p.size() - 4, 4);
+                EXPECT_NE(to, last) << "the same run again at tick " << ticks;
+                last = to;
+                ++*runs;
+            }
+        }
+        return ticks;
+    }
+};
+
+TEST_F(AutoWalkTheWideMap, RunsLegByLegEndsOnArrivalAndGivesWayToAClick) {
+    const int x0 = 12 * kRegionW + 240, y0 = 12 * kRegionH + 496;
+    ASSERT_NO_FATAL_FAILURE(Enter(x0, y0, 1));
+    ASSERT_TRUE(g_PathMap.IsLoaded());
+    Me().m_RunSpeed.base = Me().m_RunSpeed.total = 10;
+    const int tx = x0 + 640, ty = y0 + 8;
+    ASSERT_EQ(g_StartAutoPathTo(tx, ty), 1);
+    int runs = 0;
+    const int ticks = WalkTicks(1000, &runs);
+    ASSERT_FALSE(g_AutoPath.IsActive()) << "still walking at " << Where();
+    int px, py;
+    Position(&px, &py);
+    const bool there = (px / 32 == tx / 32 && py / 32 == ty / 32) || (px - tx) * (px - tx) + (py - ty) * (py - ty) <= 32 * 32;
+    EXPECT_TRUE(there) << "the walk ended short of the flag at " << Where();
+    EXPECT_GT(ticks, 70) << "the wall is walked around";
+    EXPECT_LE(runs * 5, ticks) << runs << " runs in " << ticks << " ticks";
+    // It goes on to the flag itself and is steered no more.
+    net.sent.clear();
+    ASSERT_TRUE(RunsTo(tx, ty, 20)) << Where();
+    for (int i = 0; i < 20; ++i) Tick();
+    EXPECT_TRUE(net.sent.empty()) << "a request after the arrival";
+
+    // Back towards the start and out again; a click on the ground on the
+    // way, or a run a window tells, ends the walk, and the character runs
+    // where it was told and stays there.
+    for (const bool told : {false, true}) {
+        SCOPED_TRACE(told ? "a told run" : "a click");
+        ASSERT_EQ(g_StartAutoPathTo(told ? tx : x0, told ? ty : y0), 1);
+        ASSERT_EQ(WalkTicks(8, &runs), 8);
+        ASSERT_TRUE(g_AutoPath.IsActive());
+        Position(&px, &py);
+        const int cx = px + 96, cy = py - 256;
+        ASSERT_NO_FATAL_FAILURE(Click(cx, cy, told));
+        EXPECT_FALSE(g_AutoPath.IsActive());
+        net.sent.clear();
+        ASSERT_TRUE(RunsTo(cx, cy)) << "the click was undone: " << Where();
+        for (int i = 0; i < 40; ++i) Tick();
+        EXPECT_TRUE(net.sent.empty()) << "the walk steered on";
+        Position(&px, &py);
+        EXPECT_EQ(std::make_pair(px, py), std::make_pair(cx, cy));
+    }
+}
+
 class WalkTheSampleMap : public WalkTheMap {
 protected:
     void SetUp() override {

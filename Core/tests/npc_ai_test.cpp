@@ -278,6 +278,56 @@ TEST_F(NpcAI, TheClientPlayerApproachesItsTarget) {
     EXPECT_EQ(link.notices.back().id, NTF_SKILL_GROUP_PEERS);
 }
 
+// A character killed while it fought comes back idle, whoever revives it:
+// no target, no queued cast, no walk after the old enemy.  Its AI is asked
+// on while it lies dead, as the frames go on.
+TEST_F(NpcAI, ARevivedClientPlayerDoesNotTakeUpTheOldFight) {
+    LendNetClient();
+    g_Modules.skills = &skills;
+    struct Case {
+        const char* what;
+        void (*revive)(KNpc&);
+    } const cases[] = {
+        {"the server revives it", [](KNpc& me) { me.OnServerCommand(cmd_revive, 0, 0, 0, 0); }},
+        {"its own revive command", [](KNpc& me) {
+             me.SendCommand(cmd_revive);
+             me.ExecuteCommand(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const int range : {200, 10}) {  // the enemy within reach, or to walk after
+            SCOPED_TRACE(std::string(c.what) + ", skill range " + std::to_string(range));
+            skills.range = range;
+            KNpc& me = Place(1, 600, 600, true);
+            me.SetCurrentCamp(1);
+            me.m_nActiveSkill = 12;
+            KNpc& wolf = Place(5, 640, 600);
+            wolf.SetCurrentCamp(2);
+            // The left click on the wolf made it the target.
+            me.m_nAttackTarget = 5;
+            me.m_AI.m_nTargetNpc = 5;
+            me.m_AI.ActOnTargets();
+            ASSERT_EQ(me.m_Command.id, range == 200 ? cmd_skill : cmd_walk) << "it fights";
+            me.OnServerCommand(cmd_death, 0, 0, 0, 0);
+            ASSERT_TRUE(me.IsDead());
+            me.m_AI.ActOnTargets();
+            net.sent.clear();
+            c.revive(me);
+            EXPECT_EQ(me.m_nDoing, do_stand);
+            EXPECT_EQ(me.m_nAlive, 1);
+            EXPECT_EQ(me.m_nAttackTarget, 0);
+            EXPECT_EQ(me.m_AI.m_nTargetNpc, 0);
+            for (int frame = 0; frame < 3; ++frame) {
+                me.m_AI.ActOnTargets();
+                me.ExecuteCommand(1);
+            }
+            EXPECT_EQ(me.m_Command.id, cmd_none);
+            EXPECT_EQ(me.m_nDoing, do_stand) << "it took up the fight again";
+            EXPECT_TRUE(net.sent.empty()) << "a request went out after the revive";
+        }
+    }
+}
+
 TEST_F(NpcAI, AIFilesKeepTheirTriggers) {
     Folder().Write("\\settings\\ai\\empty.ini", "[Other]\r\nX=1\r\n");
     Folder().Write("\\settings\\ai\\wolf.ini",

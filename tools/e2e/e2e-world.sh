@@ -568,6 +568,17 @@ for k in 0 1 2; do
     fail "after ${button[$k]} the character does not run to the ground clicked ($1,$2; stands at ${arrived:-nowhere})"
   ok "${button[$k]}: the box closes, the character stands at $stood with ${life_back[$k]} life and runs to the ground clicked ($arrived)"
 done
+# The third time he fought the wolf with the left click on it (it was his
+# target) and was revived beside it: he comes back idle.  From the revive to
+# the click on the ground, no cast goes out and he does not fall again.
+seen "played repeat 700 click npc 3001 until window KReviveWnd open" >/dev/null ||
+  fail "the third death is not from a fight begun with the left click on the wolf"
+again=$(awk 'index($0, "game: client C2S_REVIVE (13 bytes) id 2") { f = 1; next }
+  f && / game: client C2S_NPC_RUN \(/ { exit }
+  f && (/ game: client C2S_NPC_SKILL \(/ || /game: the player dies at \(/)' "$run/server.log")
+[ -z "$again" ] ||
+  fail "revived where he fell, the character takes up the fight with the wolf again: $(echo "$again" | head -n 3 | tr '\n' ';')"
+ok "revived beside the wolf he fought with the left click, he comes back idle: no cast, no fall before the click on the ground"
 # The fee is taken from the money the item window shows.
 purse=$(after "played repeat 300 key F4 until window KUiItem open" 'KUiItem Money "' | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)
 paid=$(after "played click control KUiInformation SecondBtn" 'KUiItem Money "' | sed -n 's/.*"\([^"]*\)"$/\1/p' | money_number)

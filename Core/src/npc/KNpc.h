@@ -250,6 +250,9 @@ public:
     void DoDead();
     void EndSkill();
     void Revive();
+    // Forgets the fight: the attack target, the AI's character and object
+    // targets and a queued command (a fall or a revive ends what was doing).
+    void DropFight();
 
     // --- skill states and state effects (the countdown; attributes are
     // applied by the skill code)

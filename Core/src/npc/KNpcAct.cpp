@@ -124,7 +124,17 @@ void KNpc::Activate() {
     }
 }
 
+void KNpc::DropFight() {
+    m_nAttackTarget = 0;
+    m_AI.m_nTargetNpc = m_AI.m_nTargetObj = 0;
+    m_nPendingSkill = 0;
+    m_Command = KNpcCommandRec{};
+}
+
+// A revived character comes back idle: whatever it fought or was told
+// before it fell, or while it lay dead, is not taken up again.
 void KNpc::Revive() {
+    DropFight();
     DoStand();
     EndSkill();
     m_nAlive = 1;
@@ -416,6 +426,7 @@ void KNpc::OnServerCommand(int command, int a, int b, int c, int d) {
             DoDeath();
             break;
         case cmd_revive:
+            DropFight();
             DoStand();
             EndSkill();
             m_nAlive = 1;
@@ -571,6 +582,8 @@ void KNpc::DoDeath() {
     m_nFrame = 0;
     m_nHeight = 0;
     m_nAlive = 0;
+    m_nAttackTarget = 0;
+    m_AI.m_nTargetNpc = m_AI.m_nTargetObj = 0;
     m_nPendingSkill = 0;
     m_PendingLevel[0] = m_PendingLevel[1] = 0;
     SetGoldTemplate(0);

@@ -12,6 +12,7 @@
 #include "core/CoreNotifyHelpers.h"
 #include "core/WorldInstall.h"
 #include "core/WorldRegistrations.h"
+#include "core/modules/IAutoPlayModule.h"
 #include "core/modules/IInputModule.h"
 #include "core/modules/IItemModule.h"
 #include "core/modules/INpcModule.h"
@@ -75,6 +76,10 @@ void Hover(int x, int y) {
     ntf::CursorShape(0, shape);
 }
 
+// A move or a cast the player orders ends the walk to a far point, which
+// would else turn the character back to its route on the next frame.
+void EndAutoWalk() { g_Modules.autoPlay->StopAutoPath(); }
+
 // The character's target: the attack target and the character its AI walks
 // to and fights or talks to.
 void SetTarget(KNpc& npc, int target) {
@@ -103,10 +108,12 @@ void Act(int x, int y, uintptr_t modifiers, int button) {
     if ((modifiers & MK_SHIFT) || button == 1) {
         // A cast at the point: the character leaves the target it went for.
         SetTarget(npc, 0);
+        EndAutoWalk();
         skills.CastActiveSkill(x, y);
         return;
     }
     if (modifiers) return;
+    EndAutoWalk();
     int mx = x, my = y;
     g_NpcLink().ScreenToMap(x, y, 0, &mx, &my);
     const int under = player.m_nPeapleIdx;
@@ -185,6 +192,7 @@ int Pick_MoveTo(int x, int y, int mode) {
     int mx = x, my = y;
     g_NpcLink().ScreenToMap(x, y, 0, &mx, &my);
     const int resolved = mode != 0 ? mode : (player.m_nRunMode ? 2 : 1);
+    EndAutoWalk();
     g_Npc[me].MoveTo(mx, my, resolved);
     player.m_nFramesSinceDrag = 0;
     return 1;
@@ -197,6 +205,7 @@ int Pick_WalkInDirection(int direction, int mode) {
     KPlayer& player = ClientPlayer();
     const KNpc& npc = g_Npc[me];
     const bool run = mode == 2 || (mode == 0 && player.m_nRunMode);
+    EndAutoWalk();
     player.MoveInDirection(direction, run ? npc.m_RunSpeed.total : npc.m_WalkSpeed.total);
     player.m_nFramesSinceDrag = 0;
     return 1;

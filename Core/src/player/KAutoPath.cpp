@@ -15,6 +15,16 @@ namespace {
 constexpr int kMaxFree = 500;
 constexpr int kNearSquared = 40000;  // 200 units: walked to directly
 constexpr int kStuckSteps = 10;
+constexpr int kCell = 32;                 // a path map cell's side in map units
+constexpr int kLegCells = 16;             // the longest leg, in cells
+constexpr int kLegDoneSquared = 64 * 64;  // two cells before its end a leg is followed by the next
+constexpr int kArrivedSquared = kCell * kCell;
+const char kArrived[] = "\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!";
+
+int64_t Squared(int ax, int ay, int bx, int by) {
+    const int64_t dx = int64_t{bx} - ax, dy = int64_t{by} - ay;
+    return dx * dx + dy * dy;
+}
 
 int DirX(int heading8) { return g_DirStepX((heading8 & 7) * 8); }
 int DirY(int heading8) { return g_DirStepY((heading8 & 7) * 8); }
@@ -23,6 +33,9 @@ int DirY(int heading8) { return g_DirStepY((heading8 & 7) * 8); }
 
 int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     if (!m_Map.IsLoaded() || m_Map.MapId() != subWorldId) return 0;
+    // The same walk asked for again (auto-play asks on every decision)
+    // keeps the leg the character runs along.
+    const bool same = m_bActive && m_nSubWorldId == subWorldId && m_nTargetX == x1 && m_nTargetY == y1;
     m_nSubWorldId = subWorldId;
     m_nStartX = x0;
     m_nStartY = y0;
@@ -30,6 +43,11 @@ int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     m_nTargetY = y1;
     m_nLastDistance = 0;
     m_nUnchanged = 0;
+    if (!same) {
+        m_bLeg = false;
+        m_nLegX = m_nLegY = 0;
+        m_nStill = 0;
+    }
     m_bActive = m_Map.FindPath(x0, y0, x1, y1, 1) != 0;
     return m_bActive ? 1 : 0;
 }
@@ -41,6 +59,14 @@ void KAutoPath::ClearWalk(int subWorldId) {
     m_nLastDistance = 0;
     m_nUnchanged = 0;
     m_nSubWorldId = subWorldId;
+    m_bLeg = false;
+    m_nLegX = m_nLegY = 0;
+    m_nStill = 0;
+}
+
+void KAutoPath::Arrive() {
+    Stop();
+    World().SystemMessage(kArrived);
 }
 
 void KAutoPath::Stop() {
@@ -61,12 +87,30 @@ void KAutoPath::Step(int subWorldId, int x, int y) {
         return;
     }
     if (!m_Map.IsLoaded() || m_Map.MapId() != subWorldId) return;
+    const bool moved = !m_bLeg || x != m_nCurrentX || y != m_nCurrentY;
+    m_nStill = moved ? 0 : m_nStill + 1;
     m_nCurrentX = x;
     m_nCurrentY = y;
+    const int64_t d = Squared(x, y, m_nTargetX, m_nTargetY);
     int wx, wy;
-    if (m_Map.GetWaypoint(x, y, &wx, &wy, 2) == KPathMap::FOUND) WalkToward(wx, wy);
-    const int64_t dx = int64_t{m_nTargetX} - x, dy = int64_t{m_nTargetY} - y;
-    const int64_t d = dx * dx + dy * dy;
+    // In the target's cell, or as good as on the point: there.
+    if (d <= kArrivedSquared || m_Map.GetWaypoint(x, y, &wx, &wy, 1) == KPathMap::AT_ROOT) {
+        Arrive();
+        return;
+    }
+    // A run goes out only for a new leg, or again for the same one when the
+    // character has stood two steps: one request per stretch of the route,
+    // not one a frame.
+    int lx, ly;
+    bool keep = false;
+    if (NextLeg(x, y, &lx, &ly, &keep) &&
+        (!m_bLeg || m_nStill >= 2 || (!keep && (lx != m_nLegX || ly != m_nLegY)))) {
+        WalkToward(lx, ly);
+        m_bLeg = true;
+        m_nLegX = lx;
+        m_nLegY = ly;
+        m_nStill = 0;
+    }
     if (d != m_nLastDistance) {
         m_nLastDistance = d;
         m_nUnchanged = 0;
@@ -75,12 +119,55 @@ void KAutoPath::Step(int subWorldId, int x, int y) {
     ++m_nUnchanged;
     if (d > 10000) {
         int px, py;
-        if (World().ClientPoint(&px, &py)) RandomDetour(px, py);
+        if (World().ClientPoint(&px, &py)) {
+            RandomDetour(px, py);
+            // Back on the route once the detour is made.
+            m_bLeg = false;
+        }
     }
-    if (m_nUnchanged >= kStuckSteps) {
-        Stop();
-        World().SystemMessage("\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!");
+    if (m_nUnchanged >= kStuckSteps) Arrive();
+}
+
+bool KAutoPath::NextLeg(int x, int y, int* lx, int* ly, bool* keep) {
+    *keep = false;
+    int px, py;
+    if (m_Map.GetWaypoint(x, y, &px, &py, 1) != KPathMap::FOUND) return false;
+    const int tcx = (m_nTargetX / kCell) * kCell, tcy = (m_nTargetY / kCell) * kCell;
+    auto isLeg = [&](int cx, int cy) {
+        if (!m_bLeg) return false;
+        if (cx == tcx && cy == tcy && m_nLegX == m_nTargetX && m_nLegY == m_nTargetY) return true;
+        return cx + kCell / 2 == m_nLegX && cy + kCell / 2 == m_nLegY;
+    };
+    // The straight stretch: cells one step apart in the first step's
+    // direction, while the run to the cell stays within reach.  The current
+    // leg is kept while its end lies on the route ahead.
+    const int sx = px - (x / kCell) * kCell, sy = py - (y / kCell) * kCell;
+    int endX = px, endY = py, prevX = px, prevY = py;
+    bool straight = true, onLeg = isLeg(px, py);
+    for (int n = 2; n <= kLegCells; ++n) {
+        int nx, ny;
+        if (m_Map.GetWaypoint(x, y, &nx, &ny, n) != KPathMap::FOUND || (nx == prevX && ny == prevY)) break;
+        onLeg = onLeg || isLeg(nx, ny);
+        straight = straight && nx - prevX == sx && ny - prevY == sy &&
+                   Squared(x, y, nx + kCell / 2, ny + kCell / 2) <= kNearSquared;
+        if (straight) {
+            endX = nx;
+            endY = ny;
+        }
+        prevX = nx;
+        prevY = ny;
     }
+    if (endX == tcx && endY == tcy && Squared(x, y, m_nTargetX, m_nTargetY) <= kNearSquared) {
+        // The stretch ends in the target's cell: the leg ends on the target.
+        *lx = m_nTargetX;
+        *ly = m_nTargetY;
+    } else {
+        *lx = endX + kCell / 2;
+        *ly = endY + kCell / 2;
+    }
+    const bool last = m_nLegX == m_nTargetX && m_nLegY == m_nTargetY;
+    *keep = onLeg && (last || Squared(x, y, m_nLegX, m_nLegY) > kLegDoneSquared);
+    return true;
 }
 
 void KAutoPath::WalkToward(int tx, int ty) {

@@ -1,7 +1,10 @@
-// The walk to a far point of the current map: a few times a second the
-// path map gives a point two cells ahead and the walker steers the client's
-// character there around the scene's barriers; the walk ends when the
-// character stops making progress.  Main thread only.
+// The walk to a far point of the current map: the path map gives the route
+// cell by cell, and the walker sends the client's character along it one
+// straight leg at a time (a new run only when the route turns, the leg is
+// nearly walked or the character stopped), steering around the scene's
+// barriers; the walk ends on arrival, when the character stops making
+// progress, or when the player moves the character himself.  Main thread
+// only.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +54,13 @@ public:
     int UnchangedCount() const { return m_nUnchanged; }
     int TargetX() const { return m_nTargetX; }
     int TargetY() const { return m_nTargetY; }
+    // The end of the leg the character was last sent along; false before
+    // the first.
+    bool Leg(int* x, int* y) const {
+        *x = m_nLegX;
+        *y = m_nLegY;
+        return m_bLeg;
+    }
 
     // Heads for a point (exposed for tests).
     void WalkToward(int tx, int ty);
@@ -58,6 +68,12 @@ public:
 private:
     // The ten fields of the walk back to none (the walker's heading stays).
     void ClearWalk(int subWorldId);
+    void Arrive();
+    // The leg from (x, y): the end of the straight stretch of the route
+    // ahead within reach of one run (the target itself when the stretch
+    // ends there); false without a route from here.  `keep` tells whether
+    // the current leg still lies on that stretch and is not nearly walked.
+    bool NextLeg(int x, int y, int* lx, int* ly, bool* keep);
     int FreeDistance(int px, int py, int heading, int step);
     bool TryHeading(int px, int py, int heading, int wanted);
     void RandomDetour(int px, int py);
@@ -71,6 +87,9 @@ private:
     int64_t m_nLastDistance = 0;
     int m_nUnchanged = 0;
     int m_nSubWorldId = -1;
+    bool m_bLeg = false;
+    int m_nLegX = 0, m_nLegY = 0;
+    int m_nStill = 0;  // steps in a row without moving
     int m_nHeading = -1;
 };
 

@@ -102,8 +102,9 @@ public:
         return 0;
     }
     // A manual move or sitting down also ends the route over several maps.
+    // Without a walk there is nothing to end or to tell.
     int StopAutoPath() override {
-        g_AutoPath.Stop();
+        if (g_AutoPath.IsActive()) g_AutoPath.Stop();
         g_AutoAi().StartAutoPath(0);
         return 1;
     }
