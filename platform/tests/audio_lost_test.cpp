@@ -12,6 +12,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Backend.h"
+#include "platform/ScratchFolder.h"
 #include "support/SoundServerTesting.h"
 
 namespace {
@@ -22,7 +23,24 @@ using vytest::WaitUntil;
 TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     vytest::DiskDevicePipe ear;
     ASSERT_TRUE(ear.Open());
-    testing::internal::CaptureStderr();
+    plat::ScratchFolder folder("audio-lost");
+    ASSERT_TRUE(folder.IsValid());
+    vytest::ErrorFile err(folder.Path() + "/stderr");
+    const std::string lostLine =
+        "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n";
+    // The lines the game wrote, beside the disk driver's own notes on each
+    // opening.
+    auto said = [&] {
+        std::string lines;
+        const std::string text = err.Text();
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            if (line.rfind("CRITICAL: ", 0) != 0) lines += line + "\n";
+        }
+        return lines;
+    };
 
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();
@@ -84,23 +102,10 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     for (size_t i = before; i < frames.size(); ++i)
         ASSERT_NE(frames[i].left, rainBefore) << "the rain at its old volume after the return, frame " << i;
 
-    // Heard again, a later loss is told again.
+    // Heard again, a later loss is told again: a line for each loss.
     ear.Close();
     ASSERT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
-
-    // A line for each loss, beside the disk driver's own notes on each
-    // opening.
-    std::string said;
-    const std::string err = testing::internal::GetCapturedStderr();
-    for (size_t at = 0, end; at < err.size(); at = end + 1) {
-        end = err.find('\n', at);
-        if (end == std::string::npos) end = err.size();
-        const std::string line = err.substr(at, end - at);
-        if (line.rfind("CRITICAL: ", 0) != 0) said += line + "\n";
-    }
-    const std::string lostLine =
-        "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n";
-    EXPECT_EQ(said, lostLine + lostLine);
+    EXPECT_TRUE(WaitUntil([&] { return said() == lostLine + lostLine; }, std::chrono::seconds(5))) << said();
     track.reset();
     rain.reset();
     dev.reset();

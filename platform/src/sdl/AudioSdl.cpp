@@ -64,6 +64,8 @@ constexpr auto kRetryAfter = std::chrono::seconds(3);
 // A first try that takes longer than this is told as a sound server that
 // does not answer (the game goes on silently; the try goes on).
 constexpr auto kAnswerWithin = std::chrono::seconds(2);
+// How often the keeper looks at a playing device's state.
+constexpr auto kStatePoll = std::chrono::milliseconds(250);
 // Frames of one period of the SDL device, and of the silent clock.
 constexpr uint32_t kPeriodFrames = 1024;
 
@@ -207,7 +209,24 @@ void Keep() {
             nextTry = lost ? Clock::now() + kRetryAfter : Clock::now();
             continue;
         }
-        if (!k.core || k.tap) {
+        if (k.tap) {
+            // A device that stops between two periods may be given no
+            // further one (SDL calls no callback once a device is gone):
+            // its state is looked at a few times a second as well.
+            k.changed.wait_for(g, kStatePoll);
+            if (!k.tap || !k.tap->live) continue;
+            const SDL_AudioDeviceID id = k.tap->id;
+            g.unlock();
+            const bool stopped = SDL_GetAudioDeviceStatus(id) == SDL_AUDIO_STOPPED;
+            g.lock();
+            if (stopped && k.tap && k.tap->id == id && k.tap->live) {
+                k.tap->live = false;
+                k.lost = true;
+                k.changed.notify_all();
+            }
+            continue;
+        }
+        if (!k.core) {
             k.changed.wait(g);
             continue;
         }
