@@ -30,17 +30,7 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
         "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n";
     // The lines the game wrote, beside the disk driver's own notes on each
     // opening.
-    auto said = [&] {
-        std::string lines;
-        const std::string text = err.Text();
-        for (size_t at = 0, end; at < text.size(); at = end + 1) {
-            end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            const std::string line = text.substr(at, end - at);
-            if (line.rfind("CRITICAL: ", 0) != 0) lines += line + "\n";
-        }
-        return lines;
-    };
+    auto said = [&] { return vytest::GameLines(err.Text()); };
 
     plat::SetBackend(plat::Backend::Real);
     auto dev = plat::CreateAudioDevice();

@@ -62,15 +62,8 @@ TEST(ShortLivedAudioDevice, TriedAgainAfterAPauseAndToldOnce) {
     EXPECT_TRUE(WaitUntil([&] { return b->Position() != at; }, std::chrono::seconds(2)));
 
     // One line from the game, however many times the device went.
-    std::string said;
     const std::string text = err.Text();
-    for (size_t at = 0, end; at < text.size(); at = end + 1) {
-        end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(at, end - at);
-        if (line.rfind("CRITICAL: ", 0) != 0 && line.find("/dev/full") == std::string::npos) said += line + "\n";
-    }
-    EXPECT_EQ(said, lostLine) << text;
+    EXPECT_EQ(vytest::GameLines(text, "/dev/full"), lostLine) << text;
     b.reset();
     dev.reset();
     plat::SetBackend(plat::Backend::Null);

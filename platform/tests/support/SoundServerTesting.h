@@ -101,6 +101,20 @@ private:
     int saved_ = -1;
 };
 
+// The lines of standard error the game wrote: without SDL's own notes
+// ("CRITICAL: ...") and without the lines holding `skip` (when given).
+inline std::string GameLines(const std::string& text, const std::string& skip = "") {
+    std::string lines;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("CRITICAL: ", 0) == 0 || (!skip.empty() && line.find(skip) != std::string::npos)) continue;
+        lines += line + "\n";
+    }
+    return lines;
+}
+
 // A desktop whose sound server is looked for at Socket() only (an empty
 // runtime folder, no audio driver chosen: SDL tries the sound server first,
 // as on a player's desktop), with standard error in a file, while it lives.
