@@ -11,6 +11,7 @@
 
 #include "auto_play_world.h"
 #include "context/KAppContext.h"
+#include "core/CoreNotify.h"
 #include "services/KClientCallback.h"
 #include "services/KUiContext.h"
 #include "services/UiLifeCycle.h"
@@ -110,6 +111,9 @@ protected:
         ui.emplace();
         UiRegisterListedWindows();
         ui->WriteScheme<KUiAutoAI>(AutoPlayScheme<KUiAutoAI>("Left=0\nTop=0\nWidth=400\nHeight=420\n"));
+        const std::string page = "Left=0\nTop=60\nWidth=400\nHeight=340\n";
+        ui->WriteScheme<KUiAutoAI_Fight>(AutoPlayScheme<KUiAutoAI_Fight>(page));
+        ui->WriteScheme<KUiAutoAI_Support>(AutoPlayScheme<KUiAutoAI_Support>(page));
         savedCore = App().CoreOrNull();
         App().SetCore(Shell());
         ai().SetOption(7, 0, 0);
@@ -144,6 +148,77 @@ protected:
     iCoreShell* savedCore = nullptr;
     std::string file;
 };
+
+// What the player sets after the entry, against the chat channels the
+// server names later (a team joined, a guild): the first channel after the
+// entry reads the character's file, a later one leaves the training point
+// and the switch as he set them, and the exit writes them.
+TEST_F(AutoPlayEntryTest, ALaterChannelKeepsWhatThePlayerSet) {
+    ui->game.Write(file, "[Fight]\r\nAtkNpc=1\r\n\r\n");
+    SubWorld[0].m_SubWorldID = 1;  // as the server names the map's sub-world
+    UiEnterGame();
+    ClientCallback().ChannelIdAssigned("World", 1, 0);
+    ASSERT_EQ(ai().attackNpcs, 1) << "the file was not read";
+    KUiAutoAI* window = ui->Open<KUiAutoAI>();
+    ASSERT_NE(window, nullptr);
+    for (const auto& entry : KUiAutoAI_Fight::kControls) ui->Name(entry.member(window->m_Fight), entry.section);
+    for (const auto& entry : KUiAutoAI_Support::kControls) ui->Name(entry.member(window->m_Support), entry.section);
+    // Where he stands, a training point; and no more fights with monsters.
+    ui->Click("BtnSupportTab");
+    ui->Click("BtnAddMovePos");
+    ui->Click("BtnFightTab");
+    ui->Click("BtnAtkNpc");
+    int x = 0, y = 0;
+    Me().GetMapPos(&x, &y);
+    ASSERT_EQ(ai().moveTarget.points[0][0], x);
+    ASSERT_EQ(ai().moveTarget.points[0][1], y);
+    ASSERT_EQ(ai().attackNpcs, 0);
+
+    // He joins a team: its channel is named.
+    ClientCallback().ChannelIdAssigned("Team", 2, 0);
+    EXPECT_EQ(window->m_Support.m_MovePosList.GetCount(), 1);
+    EXPECT_EQ(ai().moveTarget.points[0][0], x);
+    EXPECT_EQ(ai().moveTarget.points[0][1], y);
+    EXPECT_EQ(ai().moveTarget.mapId, 1);
+    EXPECT_FALSE(window->m_Fight.m_AtkNpc.IsButtonChecked());
+    EXPECT_EQ(ai().attackNpcs, 0);
+
+    ASSERT_EQ(UiExit(), 1);
+    const std::string saved = File();
+    const std::string point = "MovePos1=" + std::to_string(x) + "," + std::to_string(y) + "\r\n";
+    EXPECT_NE(saved.find(point), std::string::npos) << saved;
+    EXPECT_NE(saved.find("MovePosSubWorld=1\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("AtkNpc=0\r\n"), std::string::npos) << saved;
+}
+
+// Entered again, by the same character or another, or on another server
+// after a switch, the character's file is read again at the first channel.
+TEST_F(AutoPlayEntryTest, AnotherEntryReadsTheFileAgain) {
+    const struct {
+        const char* how;
+        void (*enter)();
+    } entries[] = {
+        {"the same character again", [] { App().UiContext().SetPlayerFolder("account", "hero"); }},
+        {"another character", [] { App().UiContext().SetPlayerFolder("account", "heroine"); }},
+        {"on another server", [] { ClientCallback().OnCoreNotify(NTF_WORLD_ENTERED, 0, 0); }},
+    };
+    UiEnterGame();
+    ClientCallback().ChannelIdAssigned("World", 1, 0);
+    int range = 100;
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.how);
+        e.enter();
+        ++range;
+        const std::string name = std::string("\\user\\") + App().UiContext().GetPlayerFolderName() + "\\autoaicfg.ini";
+        ui->game.Write(name, "[Fight]\r\nActiveRadius=" + std::to_string(range) + "\r\n\r\n");
+        ClientCallback().ChannelIdAssigned("World", 1, 0);
+        EXPECT_EQ(ai().activeRadius, range);
+        // Once read, a later channel leaves the settings to the player.
+        ai().activeRadius = 7;
+        ClientCallback().ChannelIdAssigned("Team", 2, 0);
+        EXPECT_EQ(ai().activeRadius, 7);
+    }
+}
 
 TEST_F(AutoPlayEntryTest, ANewCharactersFirstAutoPlayFightsWithTheDefaults) {
     const int wolf = WolfEast(5);
