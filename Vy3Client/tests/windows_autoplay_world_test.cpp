@@ -3,12 +3,16 @@
 // the chat says which, the character fights or stops choosing targets, and
 // the player's settings file keeps the state the world is in.  Entered as
 // the program enters the world, a new character's first auto-play fights
-// with the defaults and a returning one's keeps its saved settings.
+// with the defaults and a returning one's keeps its saved settings, and the
+// chat channels named later leave what the player set.  The revive choice
+// of a fallen character goes when the world revives him by itself, so that
+// the ground takes his clicks again.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "WorldMessages.h"
 #include "auto_play_world.h"
 #include "context/KAppContext.h"
 #include "core/CoreNotify.h"
@@ -17,7 +21,11 @@
 #include "services/UiLifeCycle.h"
 #include "services/UiWindowRegistry.h"
 #include "support/autoplay_test_support.h"
+#include "ui/KWndRoot.h"
+#include "windows/KUiGameSpace.h"
 #include "windows/autoplay/KUiAutoAI.h"
+#include "windows/dialogs/KReviveWnd.h"
+#include "windows/dialogs/KUiMsgBox.h"
 
 namespace {
 
@@ -251,6 +259,114 @@ TEST_F(AutoPlayEntryTest, AReturningCharacterKeepsItsSavedSettings) {
     const std::string kept = File();
     EXPECT_NE(kept.find("ActiveRadius=100"), std::string::npos) << kept;
     EXPECT_NE(kept.find("AtkNpc=0"), std::string::npos) << kept;
+}
+
+// ------------------------------------------------------------------ revive
+
+constexpr uint8_t kRunRequest = 0x4C;
+constexpr int kViewW = 800, kViewH = 600;
+
+// The presentation's projection as far as the ground's clicks need it: the
+// middle of the view is where the character stood when it was made, and a
+// pixel down is two map units down.
+class GroundView : public RecordingRepresentShell {
+public:
+    void ScreenToWorld(int* x, int* y, int) override {
+        *x = focusX + (*x - kViewW / 2);
+        *y = focusY + (*y - kViewH / 2) * 2;
+    }
+    int focusX = 0, focusY = 0;
+};
+
+// A fallen character with the revive choice in the game's box, the world
+// view behind it, the world's notices going to the program's windows.
+class ReviveWorldTest : public autoplaytest::AutoPlayTest {
+protected:
+    void SetUp() override {
+        autoplaytest::AutoPlayTest::SetUp();
+        if (HasFatalFailure()) return;
+        ui.emplace();
+        UiRegisterListedWindows();
+        ui->WriteScheme<KUiInformation>(
+            "[Main]\nLeft=240\nTop=230\nWidth=320\nHeight=130\n[Info]\nLeft=16\nTop=14\nWidth=288\nHeight=60\n"
+            "[FirstBtn]\nLeft=20\nTop=92\nWidth=88\nHeight=24\n[SecondBtn]\nLeft=116\nTop=92\nWidth=88\nHeight=24\n"
+            "[ThirdBtn]\nLeft=212\nTop=92\nWidth=88\nHeight=24\n");
+        ui->WriteScheme<KReviveWnd>("[Main]\nMsg=Fallen\nFirstBtn=Home\nSecondBtn=Paid\nThirdBtn=Here\n");
+        savedCore = App().CoreOrNull();
+        App().SetCore(Shell());
+        Shell()->SetClientCallback(&ClientCallback());
+        Me().GetMapPos(&view.focusX, &view.focusY);
+        g_ScenePlace.Env().shell = &view;
+        g_Player[1].m_nRunMode = 1;
+        WndRoot_SetScreenSize(kViewW, kViewH);
+        KUiGameSpace::Instance().SetAsBackground();
+        WndRoot_ShowBackgroundWindow(true);
+        WndRoot_EnableBackgroundInput(true);
+
+        Feed(testkit::NpcDeath(500));
+        ASSERT_NE(KReviveWnd::GetIfVisible(), nullptr) << "fallen, no revive choice";
+        Frame();
+        ASSERT_NE(KUiInformation::GetIfVisible(), nullptr);
+        ASSERT_EQ(KUiInformation::Existing()->AnswerTarget(), KReviveWnd::Existing());
+    }
+    void TearDown() override {
+        KReviveWnd::CloseWindow(true);
+        KUiInformation::CloseWindow(true);
+        WndRoot_SetBackgroundWindow(nullptr);
+        WndRoot_EnableBackgroundInput(false);
+        g_ScenePlace.Env() = KSceneEnvironment{};
+        App().SetCore(savedCore);
+        ui.reset();
+        autoplaytest::AutoPlayTest::TearDown();
+    }
+    void Feed(const testkit::Bytes& message) {
+        std::vector<uint8_t> copy(message);
+        Shell()->HandlePacket(copy.data(), static_cast<uint32_t>(copy.size()));
+    }
+    void Frame() {
+        ui->Advance(20);
+        ui->FrameWalk();
+        Tick();
+    }
+    // A left click on the ground 100 map units east of where he fell: the
+    // run requests that went out.
+    size_t RunsAfterAGroundClick() {
+        for (int i = 0; i < 20; ++i) Frame();  // the character stands up
+        net.sent.clear();
+        ui->Click(kViewW / 2 + 100, kViewH / 2);
+        size_t runs = 0;
+        for (const auto& p : net.sent) runs += !p.empty() && p[0] == kRunRequest;
+        return runs;
+    }
+
+    std::optional<UiHarness> ui;
+    iCoreShell* savedCore = nullptr;
+    GroundView view;
+};
+
+TEST_F(ReviveWorldTest, RevivedByTheWorldTheChoiceGoesAndTheGroundTakesClicks) {
+    Feed(testkit::NpcRevive(500, 2));
+    EXPECT_EQ(KReviveWnd::GetIfVisible(), nullptr);
+    EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr) << "the revive choice stayed";
+    EXPECT_EQ(WndRoot_GetModal(0), nullptr);
+    EXPECT_EQ(RunsAfterAGroundClick(), 1u) << "the click on the ground did not walk him";
+}
+
+// Another question in the box (the quit question asked while he lay dead)
+// is not the revive's: it stays when the world revives him.
+TEST_F(ReviveWorldTest, AnotherQuestionInTheBoxStays) {
+    ASSERT_TRUE(AskQuitInGame("Quit the game?", "Yes", "No"));
+    Feed(testkit::NpcRevive(500, 2));
+    EXPECT_EQ(KReviveWnd::GetIfVisible(), nullptr);
+    ASSERT_NE(KUiInformation::GetIfVisible(), nullptr);
+    EXPECT_EQ(std::string(KUiInformation::Existing()->GetText()), "Quit the game?");
+    // Answered "No", the question goes, the choice does not come back, and
+    // the ground takes the clicks.
+    ui->NameControls(*KUiInformation::Existing());
+    ui->Click("SecondBtn");
+    Frame();
+    EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr);
+    EXPECT_EQ(RunsAfterAGroundClick(), 1u);
 }
 
 }  // namespace
