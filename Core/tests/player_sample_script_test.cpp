@@ -20,8 +20,9 @@
 namespace {
 
 constexpr uint32_t kPlayerNpc = 1000, kPlayerId = 500;
-// The temporary task value the server keeps the revives where he fell in.
-constexpr uint32_t kLocalRevivesTask = 1;
+// The temporary task values the server keeps the revives where he fell and
+// the fee of the way back with all his life in.
+constexpr uint32_t kLocalRevivesTask = 1, kReviveFeeTask = 2;
 
 class SamplePlayerScript : public WorldFixture {
 protected:
@@ -76,14 +77,19 @@ TEST_F(SamplePlayerScript, AnswersEveryEventTheClientGivesIt) {
 TEST_F(SamplePlayerScript, TheWaysBackFollowTheMoneyAndTheRevivesLeft) {
     // Back to the village: always.
     EXPECT_EQ(Answer("OnRemoteRevive"), 1);
-    // For the fee: only with the whole fee in the purse.
+    // For the fee the world told: only with the whole of it in the purse,
+    // so the script never refuses what the server would take, nor sends
+    // what it would not (a world that told none charges nothing).
     struct Fee {
+        int32_t fee;
         uint32_t money;
         int answer;
-    } const fees[] = {{0, 0}, {999, 0}, {1000, 1}, {25000, 1}};
+    } const fees[] = {{1000, 0, 0},   {1000, 999, 0}, {1000, 1000, 1}, {1000, 25000, 1},
+                      {300, 299, 0},  {300, 300, 1},  {0, 0, 1}};
     for (const Fee& f : fees) {
+        Feed(testkit::TaskValue(kReviveFeeTask, f.fee, 1));
         Feed(testkit::Money(f.money, 0));
-        EXPECT_EQ(Answer("OnRemoteReviveEx"), f.answer) << f.money;
+        EXPECT_EQ(Answer("OnRemoteReviveEx"), f.answer) << f.money << " of " << f.fee;
     }
     // Where he fell: while the world counts any such revive left.
     struct Left {

@@ -1,8 +1,8 @@
 // The text input box (a number clamped while typed, a text checked on
 // accept, the answer to the world library or to a target window), the
 // revive dialog (its texts shown every frame through the message box, the
-// choice sent, a refused choice asked again, the data file's text never
-// used as a format) and the level-up summary opened from its system
+// choice sent, a refused choice asked again, the box gone with the dialog,
+// the data file's text never used as a format) and the level-up summary opened from its system
 // message.
 #include <gtest/gtest.h>
 
@@ -249,7 +249,7 @@ TEST_F(ReviveTest, TheChoiceIsSentAndTheDialogCloses) {
     }
 }
 
-TEST_F(ReviveTest, ARefusedChoiceIsAskedAgainAndClosingLeavesTheBox) {
+TEST_F(ReviveTest, ARefusedChoiceIsAskedAgainAndClosingTakesTheBox) {
     Scheme("Dead");
     world.reviveAnswer = 0;
     ClientCallback().OnCoreNotify(NTF_REVIVE, 1, 0);
@@ -261,15 +261,15 @@ TEST_F(ReviveTest, ARefusedChoiceIsAskedAgainAndClosingLeavesTheBox) {
     Frame();
     EXPECT_EQ(BoxText(), "Dead") << "asked again";
 
-    // Closed by the world while the box shows: the box stays; its answer is
-    // sent and refused, and nothing else happens.
+    // Closed by the world while the box shows (revived by itself): the box
+    // goes with it, and no answer is sent.
     ClientCallback().OnCoreNotify(NTF_REVIVE, 2, 0);
     EXPECT_EQ(KReviveWnd::GetIfVisible(), nullptr);
-    ASSERT_NE(Box(), nullptr);
-    ui.Click("ThirdBtn");
-    Frame();
-    EXPECT_EQ(world.calls.size(), 2u);
     EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr);
+    EXPECT_EQ(WndRoot_GetModal(0), nullptr);
+    Frame();
+    EXPECT_EQ(KUiInformation::GetIfVisible(), nullptr);
+    EXPECT_EQ(world.calls.size(), 1u);
 }
 
 TEST_F(ReviveTest, TheAutomaticReviveActsOnlyWhileTheDialogShows) {
@@ -306,9 +306,8 @@ TEST_F(ReviveTest, TheDataFilesTextIsNeverAFormat) {
     };
     world.queryData = [](int id, intptr_t, intptr_t) { return id == QRY_TASK_TEMP_1 ? 42 : 0; };
     for (const Case& c : cases) {
-        // The box the gone dialog showed answers nobody: closed with it.
+        // The box the gone dialog showed goes with it.
         KReviveWnd::CloseWindow(true);
-        CloseInformation();
         Scheme(c.message);
         ClientCallback().OnCoreNotify(NTF_REVIVE, 1, 0);
         Frame();
@@ -316,7 +315,6 @@ TEST_F(ReviveTest, TheDataFilesTextIsNeverAFormat) {
     }
     // Without the scheme file the box still offers three (empty) buttons.
     KReviveWnd::CloseWindow(true);
-    CloseInformation();
     char folder[128];
     UiCurrentSchemeFolder(folder, sizeof folder);
     ui.game.Remove(std::string(folder) + "\\" + KReviveWnd::kSchemeFile);

@@ -229,6 +229,38 @@ TEST_F(OptionsTest, SwitchesToggleTheirTickAndLabelColourAtOnce) {
     EXPECT_EQ(w->m_Toggle[0].GetLabelColor() & 0xFFFFFF, kOn);
 }
 
+// A switch's square is drawn as part of it: a click on it turns the switch
+// as a click on its label does; a click beside both turns nothing.
+TEST_F(OptionsTest, TheSquareAndTheLabelEachTurnTheSwitch) {
+    KUiOptions* w = Open();
+    NameSwitches(w);
+    Load(w, "[Options]\nDynamicLight=1\nWeather=0\n");
+    Options();
+    const struct {
+        const char* what;
+        std::pair<int, int> at;
+        Sent sent;
+    } clicks[] = {
+        {"the first square", ui.Centre("Status0"), {{1, 0}}},
+        {"the first label", ui.Centre("Toggle0"), {{1, 1}}},
+        {"the first square's top left pixel", {104, 200}, {{1, 0}}},
+        {"the first square's bottom right pixel", {119, 215}, {{1, 1}}},
+        {"the second square", ui.Centre("Status1"), {{5, 1}}},
+        {"under the first square", {110, 217}, {}},
+        {"between the rows", {112, 222}, {}},
+        {"left of the first square", {103, 205}, {}},
+    };
+    for (const auto& c : clicks) {
+        ui.Advance(600);  // no double click
+        ui.Click(c.at.first, c.at.second);
+        EXPECT_EQ(Options(), c.sent) << c.what;
+    }
+    EXPECT_EQ(w->GetSwitch(0).checked, 1);
+    EXPECT_EQ(w->m_Status[0].GetFrame(), 1);
+    EXPECT_EQ(w->GetSwitch(1).checked, 1);
+    EXPECT_EQ(w->m_Status[1].GetFrame(), 1);
+}
+
 TEST_F(OptionsTest, DisabledSwitchesAndBrightnessSendNothingWithoutTheAlternativeLibrary) {
     Config(2, 1);
     KUiOptions* w = Open();
@@ -239,6 +271,7 @@ TEST_F(OptionsTest, DisabledSwitchesAndBrightnessSendNothingWithoutTheAlternativ
         EXPECT_TRUE(w->GetSwitch(i).disabled) << i;
         EXPECT_EQ(w->m_Status[i].GetFrame(), 2) << i;
         w->WndProc(WND_NOTIFY_CLICK, WndToParam(&w->m_Toggle[i]), 0);
+        ui.Click("Status" + std::to_string(i));
     }
     w->WndProc(WND_NOTIFY_SCROLL, WndToParam(&w->m_Brightness), 80);
     EXPECT_TRUE(Options().empty());

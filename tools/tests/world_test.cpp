@@ -1289,9 +1289,10 @@ TEST_F(World, WhatLiesInARegionThatComesBackIntoViewIsToldAgain) {
 // Fallen, the player comes back by the revive box's choice: 0 at the start
 // of the first map with half his life, 1 the same with all of it for the
 // fee, 2 where he fell with half his life while he has such revives left
-// (the count goes to the client as its temporary task value 1).  A fee he
-// cannot pay, or no revive where he fell left, brings him to the start as
-// 0 does; a choice past 2 is refused and leaves him dead.
+// (the count goes to the client as its temporary task value 1, the fee as
+// its value 2).  A fee he cannot pay, or no revive where he fell left,
+// brings him to the start as 0 does; a choice past 2 is refused and leaves
+// him dead.
 TEST_F(World, ThePlayerRevivesAsHeChose) {
     const struct {
         const char* name;
@@ -1319,6 +1320,12 @@ TEST_F(World, ThePlayerRevivesAsHeChose) {
             ASSERT_NE(count, nullptr) << "the count of revives where he fell";
             EXPECT_EQ(*count, (ts::Message{0x9B, 1, 0, 0, 0, uint8_t(c.revives), 0, 0, 0, 1}));
         }
+        // The fee goes with the entry too (temporary task value 2), so the
+        // player's script asks for this way back only what the world takes.
+        const auto fee = std::find_if(out.begin(), out.end(),
+                                      [](const ts::Message& m) { return m.size() > 1 && m[0] == 0x9B && m[1] == 2; });
+        ASSERT_NE(fee, out.end()) << "the revive fee";
+        EXPECT_EQ(*fee, (ts::Message{0x9B, 2, 0, 0, 0, 0x2C, 0x01, 0, 0, 1})) << "300";
         uint32_t foe = 3001;
         if (c.secondMap) {
             Say(Std(0x4C, {0, 0, 2200, 3000}));

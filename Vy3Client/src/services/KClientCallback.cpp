@@ -161,6 +161,7 @@ int KClientCallback::OnMarketRefresh(const uint8_t*, int) {
 
 int KClientCallback::OnWorldEntered(int, int) {
     if (App().WindowOpeners().CloseDisconnect) App().WindowOpeners().CloseDisconnect(false);
+    App().UiContext().OnWorldEntered();
     App().Login().OnWorldEntered();
     WndRoot_EnableBackgroundInput(true);
     UiCall<UIOP(KUiMsgPad, ClearChannels)>();
@@ -534,7 +535,7 @@ void KClientCallback::ChannelIdAssigned(const char* channelName, int channelId, 
     if (!channelName) return;
     const KChatBindingRecord channel{channelName, channelId, value};
     UiCall<UIOP(KUiMsgPad, AddChannel)>(&channel);
-    App().UiContext().LoadAutoPlaySettings();
+    App().UiContext().LoadAutoPlaySettingsOnEntry();
     UiCall<UIOP(KUiAutoAI, SyncState)>();
 }
 

@@ -362,6 +362,11 @@ int KUiContext::LoadAutoPlaySettings() {
     return 1;
 }
 
+int KUiContext::LoadAutoPlaySettingsOnEntry() {
+    if (m_bAutoPlayLoaded) return 1;
+    return LoadAutoPlaySettings();
+}
+
 // --- operation modes ------------------------------------------------------------
 
 int ModeBitIndex(uint32_t bit) {

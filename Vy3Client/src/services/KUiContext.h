@@ -50,6 +50,13 @@ public:
     // Keeps a saved file whose settings were not read yet (1, nothing written).
     int SaveAutoPlaySettings();
     int LoadAutoPlaySettings();
+    // The world was entered: the character's auto-play settings are read
+    // again from its file when the server next names a chat channel.
+    void OnWorldEntered() { m_bAutoPlayLoaded = false; }
+    // The server named a chat channel: the settings are read the first time
+    // after the world was entered (1 once read).  Later channels (a team, a
+    // guild joined) leave what the player has set since.
+    int LoadAutoPlaySettingsOnEntry();
 
     void BeginMode(uint32_t bit, int* id);
     void EndMode(int* id);
@@ -78,9 +85,10 @@ private:
     char m_szTheme[32] = {};
     char m_szScheme[40] = {};
     char m_szPlayerFolder[32] = {};
-    // The character's auto-play settings were read into the windows (they
-    // come once the server has named the chat channels, after the world is
-    // entered): until then a save keeps the file it would overwrite.
+    // The character's auto-play settings were read into the windows since
+    // the world was entered (once the server named a chat channel): until
+    // then a save keeps the file it would overwrite; from then on the
+    // windows hold the player's settings, which no later read replaces.
     bool m_bAutoPlayLoaded = false;
     KHeldIni m_CommonIni;
     KHeldIni m_PlayerIni;

@@ -39,9 +39,11 @@ constexpr int64_t kGiveUp = 1000;
 // this long, each aimed anew at where the player is.
 constexpr uint64_t kChaseMs = 500;
 constexpr int64_t kRegionWidth = 512, kRegionHeight = 1024;
-// The temporary task value that tells the client how many times the player
-// may still stand up where he fell.
-constexpr uint32_t kLocalRevivesTask = 1;
+// The temporary task values that tell the client how many times the player
+// may still stand up where he fell, and the fee of the way back with all
+// his life (the player's script refuses that way without the fee in the
+// purse, so that it asks only what the world takes).
+constexpr uint32_t kLocalRevivesTask = 1, kReviveFeeTask = 2;
 // The doings of the revive request's choices.
 constexpr uint32_t kReviveAtStart = 0, kReviveForFee = 1, kReviveWhereFallen = 2;
 // The state an aura keeps on the player: defence ("adddefense_v") by its
@@ -175,6 +177,7 @@ void World::Enter(const RoleSpec& role, uint64_t nowMs, std::vector<Message>& ou
     if (w.rightSkill || w.handSkill)
         out.push_back(testkit::TaskValue(kRightSkillTask, int32_t(w.rightSkill ? w.rightSkill : w.handSkill), 0));
     if (w.localRevives) SendRevivesLeft();
+    if (w.reviveFee) out.push_back(testkit::TaskValue(kReviveFeeTask, int32_t(w.reviveFee), 1));  // at most 2e9
     SendLook(out);
     SendGuild(out);
     toldWeight_ = 0;

@@ -67,7 +67,13 @@ int KReviveWnd::OpenWith() {
 }
 
 void KReviveWnd::CloseWindow(bool destroy) {
-    if (KReviveWnd* window = Existing()) window->m_bOpen = false;
+    if (KReviveWnd* window = Existing()) {
+        window->m_bOpen = false;
+        // The choice goes with the dialog: left up, the box would ask a
+        // living character how to come back and hold every click on the
+        // world.  A box that asks another question stays.
+        if (KUiInformation* box = KUiInformation::Existing(); box && box->AnswerTarget() == window) box->Close();
+    }
     KUiSingleton<KReviveWnd>::CloseWindow(destroy);
 }
 
@@ -78,8 +84,7 @@ int KReviveWnd::ChooseRevive(int choice) {
 }
 
 void KReviveWnd::AutoLocalRevive() {
-    if (!GetIfVisible()) return;
-    if (ChooseRevive(2)) CloseInformation();
+    if (GetIfVisible()) ChooseRevive(2);
 }
 
 // The box is shared: while it asks another question (the quit question, a

@@ -18,11 +18,11 @@ public:
     // Creates the dialog on first use, puts it on top of its layer and opens
     // it; 1 when it exists afterwards.
     static int OpenWith();
-    // Clears the open flag and hides the window, or deletes it.  A message
-    // box that shows stays.
+    // Clears the open flag and hides the window, or deletes it; the message
+    // box goes too while it shows the dialog's choice (not another question).
     static void CloseWindow(bool destroy);
     // The world's automatic revive: while the dialog shows, chooses the
-    // revive in place and, when the world took it, closes the box.
+    // revive in place; the box goes with the dialog when the world took it.
     static void AutoLocalRevive();
     // Asks the world library for revive choice 0..2; closes the dialog when
     // the world took it.  1 only for an accepted choice 2.

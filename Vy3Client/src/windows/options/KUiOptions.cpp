@@ -302,8 +302,9 @@ void KUiOptions::SelectShortcutSet(int k, bool labelOnly) {
 
 int KUiOptions::WndProc(uint32_t uMsg, WPARAM wParam, LPARAM lParam) {
     if (uMsg == WND_NOTIFY_CLICK) {
+        // A switch is its square and its label: either takes the click.
         for (int i = 0; i < kSwitchCount; ++i) {
-            if (wParam == WndToParam(&m_Toggle[i])) {
+            if (wParam == WndToParam(&m_Toggle[i]) || wParam == WndToParam(&m_Status[i])) {
                 OnSwitchClick(i);
                 return 1;
             }

@@ -1,19 +1,21 @@
 -- The player's own events.  Coming back from death, the three ways the
 -- revive box offers: back to the village's start, the same with full life
--- for a fee the money pays, or standing up where he fell while the world's
+-- for the world's fee (the temporary task value 2, which the server sets)
+-- while the money pays it, or standing up where he fell while the world's
 -- count of such revives (the temporary task value 1, which the server sets
 -- and the box shows) allows.  A way the player cannot take says why and
 -- sends nothing: the box stays for another choice.
-REVIVE_FEE = 1000
 TASK_LOCAL_REVIVES = 1
+TASK_REVIVE_FEE = 2
 
 function OnRemoteRevive()
   return 1
 end
 
 function OnRemoteReviveEx()
-  if GetCash() < REVIVE_FEE then
-    Msg2Player("Không đủ " .. REVIVE_FEE .. " lượng để về thành hồi phục.")
+  local fee = GetTaskTemp(TASK_REVIVE_FEE)
+  if GetCash() < fee then
+    Msg2Player("Không đủ " .. fee .. " lượng để về thành hồi phục.")
     return 0
   end
   return 1
