@@ -9,10 +9,10 @@
 # with money offered, a skill chosen for the right hand and cast at a wolf
 # until it dies, a chat line answered by that player while the wolf is
 # away, the wolf come back
-# left alone, a walk three regions east and back (what lies on the ground
-# leaves with its region and comes back), its sword and money picked up, the
-# sword worn, the old man's reward and the notebook's task done, a walk from
-# the mini-map, the gate to the second map, where a fox's claws seal the
+# left alone, the old man's reward and the notebook's task done, the village
+# crossed from edge to edge (what lies on the ground leaves with its region
+# and comes back), a walk from the mini-map, its sword and money picked up,
+# the sword worn, the gate to the second map, where a fox's claws seal the
 # player's items: a potion right-clicked meanwhile is not used, and once the
 # seal has worn off it is (it leaves the bag and the life shown comes back);
 # a walk from that map's mini-map.  A second, short play on a copy of the
@@ -32,9 +32,8 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about two and a half minutes (the wolf's return and the
-# fox's seal are waited out, the village is crossed from edge to edge): its
-# limit.
+# The play takes about two minutes (the wolf's return and the fox's seal
+# are waited out, the village is crossed from edge to edge): its limit.
 VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-210}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
@@ -43,7 +42,11 @@ export VY_PAINT_CHECK=1
 
 # The world lives on after its steps: the server is stopped once the
 # program quit.
-e2e_play world.txt "$here/world-script.txt" --idle 60
+# The fox's seal lasts 4 s here (8 s in the world scripts/run opens): its
+# end is waited out.
+sed 's/^\(monster id=3101 .*\) seal=[0-9]* /\1 seal=4000 /' "$bin/scenarios/world.txt" >"$run/world.txt"
+grep -q "^monster id=3101 .* seal=4000 " "$run/world.txt" || fail "the fox's seal, which the play shortens, is not in world.txt"
+e2e_play "$run/world.txt" "$here/world-script.txt" --idle 60
 e2e_server_stop
 
 # The wolf that comes back while the player does nothing (its return was
@@ -328,11 +331,12 @@ ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
-# Before it, the walk more than two regions (512 across) east and back: the
-# sword, the money and the gate leave the client's world with their regions
-# and are told again, where they lay, when those come back into view.
-away="played repeat 700 click ground 2060 3290"
-far="played repeat 700 click ground 3420 3330"
+# Before it, the village crossed from edge to edge: going east, more than two
+# regions (512 across) away, the sword, the money and the gate leave the
+# client's world with their regions, and are told again, where they lay, when
+# those come back into view.
+away="played repeat 700 click ground 2090 3190"
+far="played repeat 700 click ground 3560 3280"
 back="played repeat 700 click object 1000"
 walked=$(awk -v a="$away" -v b="$back" 'index($0, a) { f = 1 } index($0, b) { exit } f' "$run/client.out")
 farthest=$(echo "$walked" | sed -n 's/.*player stands at \([0-9]*\),.*/\1/p' | sort -n | tail -n 1)
@@ -392,13 +396,13 @@ progress=$(notebook 2 TaskProgress)
 ok "the task notebook opened again shows the task done beside its line ($progress)"
 
 # Edge to edge across the village: at every stop, from the first click of
-# the walk to the walk towards the gate, the character stands drawn in the
+# the walk to the walk back towards the sword, the character stands drawn in the
 # view, never off the map; it reaches the east and the west edge; every
 # click's run goes out (a request to near each point clicked: the view follows
 # the running character between the driver's aim and the click, so on a busy
 # machine the point the click lands on can be a few steps off the aim).
 across=$(awk 'index($0, "played repeat 700 click ground 2090 3190") { f = 1 }
-  index($0, "played repeat 700 click ground 1600 3280") { exit } f' "$run/client.out")
+  index($0, "played repeat 700 click ground 1880 3190") { exit } f' "$run/client.out")
 stops=$(echo "$across" | grep -c "e2e-driver: player stands at")
 drawn=$(echo "$across" | grep -c "e2e-driver: player drawn at")
 [ "$stops" -ge 24 ] && [ "$drawn" = "$stops" ] && ! echo "$across" | grep -q "player off the map" ||
