@@ -40,12 +40,27 @@ source "$(dirname "$0")/e2e-lib.sh"
 # well: the pictures must be the same.
 export VY_PAINT_CHECK=1
 
-# The world lives on after its steps: the server is stopped once the
-# program quit.
+# Death and the way back, on a copy of the world where the player's life is
+# low and the wolf hard to kill (e2e/revive-script.txt), is played beside
+# the world play, on a server, a run folder and a copy of the sample folder
+# of its own; its checks follow the world play's.
+start=$(sed -n 's/^world .* x=\([0-9]*\) y=\([0-9]*\) .*/\1,\2/p' "$bin/scenarios/world.txt")
+fee=$(sed -n 's/^world .* revive-fee=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+revives=$(sed -n 's/^world .* revives=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+revive_run=$(mktemp -d "$work/e2e.XXXXXX")
+sed -e 's/^\(world .*\) life=[0-9]* /\1 life=20 /' -e 's/^\(monster id=3001 .*\) life=[0-9]* /\1 life=100000 /' \
+  "$bin/scenarios/world.txt" >"$revive_run/revive.txt"
+grep -q "^world .* life=20 " "$revive_run/revive.txt" && grep -q "^monster id=3001 .* life=100000 " "$revive_run/revive.txt" &&
+  [ -n "$start" ] && [ -n "$fee" ] && [ -n "$revives" ] ||
+  fail "the world's start, revive fee and revives, or the lines the revive play changes, are not in world.txt"
+e2e_beside "$revive_run" 90 "$revive_run/revive.txt" "$here/revive-script.txt" --idle 60
+
 # The fox's seal lasts 4 s here (8 s in the world scripts/run opens): its
 # end is waited out.
 sed 's/^\(monster id=3101 .*\) seal=[0-9]* /\1 seal=4000 /' "$bin/scenarios/world.txt" >"$run/world.txt"
 grep -q "^monster id=3101 .* seal=4000 " "$run/world.txt" || fail "the fox's seal, which the play shortens, is not in world.txt"
+# The world lives on after its steps: the server is stopped once the
+# program quit.
 e2e_play "$run/world.txt" "$here/world-script.txt" --idle 60
 e2e_server_stop
 
@@ -506,22 +521,11 @@ shown "played click control KUiDelegation BtnExitGame" "played click control KUi
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
 ok "closing the window asks the quit question; answered yes, the program ends"
 
-# Death and the way back, on a copy of the world where the player's life is
-# low and the wolf hard to kill (e2e/revive-script.txt): three times the wolf
-# kills the character, and the revive box's three buttons are clicked in turn.
-e2e_next_run
-start=$(sed -n 's/^world .* x=\([0-9]*\) y=\([0-9]*\) .*/\1,\2/p' "$bin/scenarios/world.txt")
-fee=$(sed -n 's/^world .* revive-fee=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
-revives=$(sed -n 's/^world .* revives=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
-sed -e 's/^\(world .*\) life=[0-9]* /\1 life=20 /' -e 's/^\(monster id=3001 .*\) life=[0-9]* /\1 life=100000 /' \
-  "$bin/scenarios/world.txt" >"$run/revive.txt"
-grep -q "^world .* life=20 " "$run/revive.txt" && grep -q "^monster id=3001 .* life=100000 " "$run/revive.txt" &&
-  [ -n "$start" ] && [ -n "$fee" ] && [ -n "$revives" ] ||
-  fail "the world's start, revive fee and revives, or the lines the revive play changes, are not in world.txt"
-VY_E2E_CLIENT_SECONDS=90 client_timeout=90
-e2e_play "$run/revive.txt" "$here/revive-script.txt" --idle 60
-e2e_server_stop
-[ "$status" -eq 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
+# Death and the way back (played beside the world play, from its start):
+# three times the wolf kills the character, and the revive box's three
+# buttons are clicked in turn.
+e2e_beside_end
+[ "$status" = 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
 requests_fit
 # The box tells how many revives where he fell the world allows, and one
 # fewer once he took one.
