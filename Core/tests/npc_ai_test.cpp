@@ -278,52 +278,65 @@ TEST_F(NpcAI, TheClientPlayerApproachesItsTarget) {
     EXPECT_EQ(link.notices.back().id, NTF_SKILL_GROUP_PEERS);
 }
 
-// A character killed while it fought comes back idle, whoever revives it:
-// no target, no queued cast, no walk after the old enemy.  Its AI is asked
-// on while it lies dead, as the frames go on.
+// A character revived while it fought comes back idle, whoever revives it
+// and whether or not the client saw it fall: no target, no queued cast, no
+// walk after the old enemy.  Killed, it aims at nothing while it lies dead.
+// Its AI is asked on while it lies dead, as the frames go on.
 TEST_F(NpcAI, ARevivedClientPlayerDoesNotTakeUpTheOldFight) {
     LendNetClient();
     g_Modules.skills = &skills;
-    struct Case {
+    struct Revive {
         const char* what;
         void (*revive)(KNpc&);
-    } const cases[] = {
+    } const revives[] = {
         {"the server revives it", [](KNpc& me) { me.OnServerCommand(cmd_revive, 0, 0, 0, 0); }},
         {"its own revive command", [](KNpc& me) {
              me.SendCommand(cmd_revive);
              me.ExecuteCommand(1);
          }},
     };
-    for (const Case& c : cases) {
-        for (const int range : {200, 10}) {  // the enemy within reach, or to walk after
-            SCOPED_TRACE(std::string(c.what) + ", skill range " + std::to_string(range));
-            skills.range = range;
-            KNpc& me = Place(1, 600, 600, true);
-            me.SetCurrentCamp(1);
-            me.m_nActiveSkill = 12;
-            KNpc& wolf = Place(5, 640, 600);
-            wolf.SetCurrentCamp(2);
-            // The left click on the wolf made it the target.
-            me.m_nAttackTarget = 5;
-            me.m_AI.m_nTargetNpc = 5;
-            me.m_AI.ActOnTargets();
-            ASSERT_EQ(me.m_Command.id, range == 200 ? cmd_skill : cmd_walk) << "it fights";
-            me.OnServerCommand(cmd_death, 0, 0, 0, 0);
-            ASSERT_TRUE(me.IsDead());
-            me.m_AI.ActOnTargets();
-            net.sent.clear();
-            c.revive(me);
-            EXPECT_EQ(me.m_nDoing, do_stand);
-            EXPECT_EQ(me.m_nAlive, 1);
-            EXPECT_EQ(me.m_nAttackTarget, 0);
-            EXPECT_EQ(me.m_AI.m_nTargetNpc, 0);
-            for (int frame = 0; frame < 3; ++frame) {
+    for (const Revive& r : revives) {
+        // Seen to fall first, or revived with no fall the client saw.
+        for (const bool fell : {true, false}) {
+            for (const int range : {200, 10}) {  // the enemy within reach, or to walk after
+                SCOPED_TRACE(std::string(r.what) + (fell ? ", after its death" : ", no death seen") +
+                             ", skill range " + std::to_string(range));
+                skills.range = range;
+                KNpc& me = Place(1, 600, 600, true);
+                me.SetCurrentCamp(1);
+                me.m_nActiveSkill = 12;
+                KNpc& wolf = Place(5, 640, 600);
+                wolf.SetCurrentCamp(2);
+                // The left click on the wolf made it the target.
+                me.m_nAttackTarget = 5;
+                me.m_AI.m_nTargetNpc = 5;
                 me.m_AI.ActOnTargets();
-                me.ExecuteCommand(1);
+                ASSERT_EQ(me.m_Command.id, range == 200 ? cmd_skill : cmd_walk) << "it fights";
+                // A sword to pick up on the way.
+                me.m_AI.m_nTargetObj = 3;
+                if (fell) {
+                    me.OnServerCommand(cmd_death, 0, 0, 0, 0);
+                    ASSERT_TRUE(me.IsDead());
+                    EXPECT_EQ(me.m_nAttackTarget, 0) << "it still aims at the wolf while dead";
+                    EXPECT_EQ(me.m_AI.m_nTargetNpc, 0) << "its AI still goes for the wolf while dead";
+                    EXPECT_EQ(me.m_AI.m_nTargetObj, 0) << "its AI still goes for the sword while dead";
+                    me.m_AI.ActOnTargets();
+                }
+                net.sent.clear();
+                r.revive(me);
+                EXPECT_EQ(me.m_nDoing, do_stand);
+                EXPECT_EQ(me.m_nAlive, 1);
+                EXPECT_EQ(me.m_nAttackTarget, 0);
+                EXPECT_EQ(me.m_AI.m_nTargetNpc, 0);
+                EXPECT_EQ(me.m_AI.m_nTargetObj, 0);
+                for (int frame = 0; frame < 3; ++frame) {
+                    me.m_AI.ActOnTargets();
+                    me.ExecuteCommand(1);
+                }
+                EXPECT_EQ(me.m_Command.id, cmd_none);
+                EXPECT_EQ(me.m_nDoing, do_stand) << "it took up the fight again";
+                EXPECT_TRUE(net.sent.empty()) << "a request went out after the revive";
             }
-            EXPECT_EQ(me.m_Command.id, cmd_none);
-            EXPECT_EQ(me.m_nDoing, do_stand) << "it took up the fight again";
-            EXPECT_TRUE(net.sent.empty()) << "a request went out after the revive";
         }
     }
 }

@@ -4,19 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "WorldMessages.h"
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "map_test_world.h"
 #include "core/CoreCalls.h"
+#include "core/WorldModules.h"
 #include "core/iCoreShell.h"
+#include "core/modules/ISceneModule.h"
 #include "object/KObj.h"
 #include "player/KPlayer.h"
 #include "protocol/S2CDispatch.h"
 #include "scene/KObjectPaint.h"
 #include "scene/KScenePlaceC.h"
+#include "support/ScopedOverride.h"
 #include "support/WorldFixture.h"
 
 namespace {
@@ -188,11 +194,105 @@ TEST_F(ObjectTest, TheServersMessagesAddChangeAndRemoveObjects) {
 
     const uint8_t remove[] = {0x55, 0x89, 0x13, 0, 0, 0};
     Send({remove, remove + sizeof remove});
-    EXPECT_EQ(ObjSet.FindById(5001), i) << "freed when the world message is handled";
+    EXPECT_EQ(ObjSet.Get(i), &Object[i]) << "freed when the world message is handled";
+    EXPECT_EQ(ObjSet.FindById(5001), 0) << "but its id names no object any more";
     SubWorld[0].ProcessMessages();
-    EXPECT_EQ(ObjSet.FindById(5001), 0);
     EXPECT_EQ(ObjSet.Get(i), nullptr);
     EXPECT_EQ(SubWorld[0].Region(SubWorld[0].FindRegion(Id(5, 5)))->FindObjectAt(7, 8), 0);
+}
+
+// The server takes an object away and gives its id to a new one in the same
+// batch: the record being removed is gone for every message after its
+// removal, so the new one is made where the server put it, what follows of
+// that id is said of the new one, and the old one goes when the removal is
+// handled.
+TEST_F(ObjectTest, AnIdGivenAgainInTheSameBatchNamesTheNewObject) {
+    LendNetClient();
+    using testkit::Bytes;
+    constexpr uint32_t kId = 60001;
+    auto add = [](int cx, int cy) {
+        testkit::ObjAddFields f;
+        f.serverId = kId;
+        f.templateId = 2;  // a box
+        f.x = X(cx);
+        f.y = Y(cy);
+        f.dir = 8;
+        return testkit::ObjAdd(f);
+    };
+    const Bytes remove = testkit::ObjRemove(kId, 0);
+    const Bytes atOld = add(6, 20), atNew = add(12, 24);
+    struct Case {
+        const char* what;
+        std::vector<Bytes> batch;
+        bool there;      // an object of that id after the batch and its removals
+        int state, dir;  // the one left
+        bool asked;      // the server was asked for the object
+    };
+    const Case cases[] = {
+        {"removed, then added elsewhere", {remove, atNew}, true, 0, 8, false},
+        {"removed, added, its state set", {remove, atNew, testkit::ObjState(kId, 1)}, true, 1, 8, false},
+        {"removed, added, turned", {remove, atNew, testkit::ObjDir(kId, 40)}, true, 0, 40, false},
+        {"removed, added, its action played", {remove, atNew, testkit::ObjPlayAnim(kId, 7, 9)}, true, 2, 8, false},
+        {"removed, added, removed again", {remove, atNew, remove}, false, 0, 0, false},
+        {"removed twice, then added", {remove, remove, atNew}, true, 0, 8, false},
+        {"added while still there, then removed", {atNew, remove}, false, 0, 0, false},
+        {"removed, then its state set", {remove, testkit::ObjState(kId, 1)}, false, 0, 0, true},
+    };
+    // What the scene shows of the ground objects: index -> map point.
+    struct Scene final : ISceneModule {
+        std::map<int, std::pair<int, int>> shown;
+        void PlaceObject(int kind, int index, int x, int y, KSceneNode**, uint32_t mask) override {
+            if (kind == 3 && mask) shown[index] = {x, y};
+        }
+        void RemoveObject(int kind, int index, KSceneNode**) override {
+            if (kind == 3) shown.erase(index);
+        }
+    } scene;
+    ScopedOverride<ISceneModule*> useScene(g_Modules.scene, &scene);
+    KRegion* region = SubWorld[0].Region(SubWorld[0].FindRegion(Id(5, 5)));
+    ASSERT_NE(region, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DispatchServerMessage(atOld.data(), static_cast<uint32_t>(atOld.size()));
+        const int old = ObjSet.FindById(kId);
+        ASSERT_GT(old, 0);
+        ASSERT_EQ(region->FindObjectAt(6, 20), old);
+        SubWorld[0].Activate();
+        ASSERT_EQ(scene.shown.count(old), 1u);
+        net.sent.clear();
+        Bytes frame;
+        for (const Bytes& m : c.batch) frame.insert(frame.end(), m.begin(), m.end());
+        ASSERT_EQ(SplitServerFrame(frame.data(), static_cast<uint32_t>(frame.size())), int(c.batch.size()));
+        // The frame after: the world's messages, then each object's step.
+        SubWorld[0].ProcessMessages();
+        SubWorld[0].Activate();
+        EXPECT_EQ(ObjSet.Get(old), nullptr) << "the old object stays";
+        EXPECT_EQ(region->FindObjectAt(6, 20), 0);
+        EXPECT_EQ(scene.shown.count(old), 0u);
+        EXPECT_EQ(net.sent.size(), c.asked ? 1u : 0u);
+        const int now = ObjSet.FindById(kId);
+        if (!c.there) {
+            EXPECT_EQ(now, 0);
+            EXPECT_EQ(region->FindObjectAt(12, 24), 0);
+            for (const auto& [index, point] : scene.shown) EXPECT_NE(point, std::make_pair(X(12), Y(24))) << index;
+            continue;
+        }
+        if (now <= 0) {
+            ADD_FAILURE() << "the new object was dropped";
+            continue;
+        }
+        EXPECT_EQ(region->FindObjectAt(12, 24), now);
+        const auto shown = std::make_pair(X(12), Y(24));
+        EXPECT_EQ(scene.shown[now], shown) << "not shown at its new place";
+        EXPECT_FALSE(Object[now].Removing());
+        EXPECT_EQ(Object[now].m_nState, c.state);
+        EXPECT_EQ(Object[now].m_nDir, c.dir);
+        if (c.state == 2) EXPECT_EQ(Object[now].m_nActionValues[1], 9);
+        // Taken away before the next case.
+        Send(remove);
+        SubWorld[0].ProcessMessages();
+        ASSERT_EQ(ObjSet.FindById(kId), 0);
+    }
 }
 
 TEST_F(ObjectTest, NamesOfMoneyAndItems) {

@@ -6,9 +6,11 @@
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 run=$(mktemp -d "$work/e2e.XXXXXX")
 server_pid=
+beside_pid= beside_run=
 cleanup() {
   if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then kill "$server_pid"; wait "$server_pid" 2>/dev/null; fi
-  rm -rf "$run"
+  if [ -n "$beside_pid" ]; then kill "$beside_pid" 2>/dev/null; wait "$beside_pid" 2>/dev/null; fi
+  rm -rf "$run" ${beside_run:+"$beside_run"}
 }
 trap cleanup EXIT
 
@@ -49,17 +51,47 @@ e2e_play() {
   gateway=$(sed -n 's/^gateway=\([0-9]*\).*/\1/p' "$run/ports")
   sed -i "s/^Port=.*/Port=$gateway/" "$run/game/config.ini"
   [ -x "$bin/vy3-e2e-driver" ] || fail "vy3-e2e-driver is not built (ninja vy3-e2e-driver)"
+  # Waited for in the background, so that a play beside another is ended
+  # at once when that one fails.
   timeout -k 10 "$client_timeout" "$bin/vy3-e2e-driver" "$script" \
-    --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err"
+    --game-folder="$run/game" >"$run/client.out" 2>"$run/client.err" &
+  client_pid=$!
+  wait "$client_pid"
   status=$?
+  client_pid=
   [ "$status" -ne 124 ] && [ "$status" -ne 137 ] || fail "the program did not quit within ${client_timeout}s"
 }
 
-# A play after the one before, whose checks are done: a fresh run folder
-# (the one before is removed).
-e2e_next_run() {
+# e2e_beside RUN-FOLDER SECONDS SCENARIO INPUT-SCRIPT [SERVER-OPTION...]: a
+# second play (e2e_play with that limit) in the background, in a run folder
+# of its own, while this one goes on; e2e_beside_end waits for it.
+e2e_beside() {
+  beside_run=$1
+  local seconds=$2
+  shift 2
+  (
+    run=$beside_run server_pid= client_pid=
+    # Its program and server go with it, however it ends (a kill included).
+    trap 'e2e_server_stop' EXIT
+    trap '[ -z "$client_pid" ] || kill "$client_pid" 2>/dev/null; exit 1' TERM
+    client_timeout=$seconds
+    e2e_play "$@"
+    e2e_server_stop
+    echo "$status" >"$run/status"
+  ) >"$beside_run/play.log" 2>&1 &
+  beside_pid=$!
+}
+
+# After the checks of this play, the play beside it becomes the run (this
+# one's folder is removed) once it ended; `status` is its driver's status
+# (empty when it failed before, as its play.log tells).
+e2e_beside_end() {
+  wait "$beside_pid"
+  beside_pid=
   rm -rf "$run"
-  run=$(mktemp -d "$work/e2e.XXXXXX")
+  run=$beside_run beside_run=
+  status=$(cat "$run/status" 2>/dev/null)
+  [ -n "$status" ] || fail "the play beside failed: $(grep -a -m 1 "^e2e: FAILED" "$run/play.log" || tail -n 3 "$run/play.log")"
 }
 
 # The test server's end: it reports a failed scenario step by its status.

@@ -9,10 +9,10 @@
 # with money offered, a skill chosen for the right hand and cast at a wolf
 # until it dies, a chat line answered by that player while the wolf is
 # away, the wolf come back
-# left alone, a walk three regions east and back (what lies on the ground
-# leaves with its region and comes back), its sword and money picked up, the
-# sword worn, the old man's reward and the notebook's task done, a walk from
-# the mini-map, the gate to the second map, where a fox's claws seal the
+# left alone, the old man's reward and the notebook's task done, the village
+# crossed from edge to edge (what lies on the ground leaves with its region
+# and comes back), a walk from the mini-map, its sword and money picked up,
+# the sword worn, the gate to the second map, where a fox's claws seal the
 # player's items: a potion right-clicked meanwhile is not used, and once the
 # seal has worn off it is (it leaves the bag and the life shown comes back);
 # a walk from that map's mini-map.  A second, short play on a copy of the
@@ -32,18 +32,36 @@ set -uo pipefail
 bin=${1:?bin folder}
 sample=${2:?sample game folder}
 work=${3:-${VY_TEST_WORK:-${TMPDIR:-/tmp}}}
-# The play takes about two and a half minutes (the wolf's return and the
-# fox's seal are waited out, the village is crossed from edge to edge): its
-# limit.
+# The play takes about two minutes (the wolf's return and the fox's seal
+# are waited out, the village is crossed from edge to edge): its limit.
 VY_E2E_CLIENT_SECONDS=${VY_E2E_CLIENT_SECONDS:-210}
 source "$(dirname "$0")/e2e-lib.sh"
 # Every frame the program paints only where it changed is painted whole as
 # well: the pictures must be the same.
 export VY_PAINT_CHECK=1
 
+# Death and the way back, on a copy of the world where the player's life is
+# low and the wolf hard to kill (e2e/revive-script.txt), is played beside
+# the world play, on a server, a run folder and a copy of the sample folder
+# of its own; its checks follow the world play's.
+start=$(sed -n 's/^world .* x=\([0-9]*\) y=\([0-9]*\) .*/\1,\2/p' "$bin/scenarios/world.txt")
+fee=$(sed -n 's/^world .* revive-fee=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+revives=$(sed -n 's/^world .* revives=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
+revive_run=$(mktemp -d "$work/e2e.XXXXXX")
+sed -e 's/^\(world .*\) life=[0-9]* /\1 life=20 /' -e 's/^\(monster id=3001 .*\) life=[0-9]* /\1 life=100000 /' \
+  "$bin/scenarios/world.txt" >"$revive_run/revive.txt"
+grep -q "^world .* life=20 " "$revive_run/revive.txt" && grep -q "^monster id=3001 .* life=100000 " "$revive_run/revive.txt" &&
+  [ -n "$start" ] && [ -n "$fee" ] && [ -n "$revives" ] ||
+  fail "the world's start, revive fee and revives, or the lines the revive play changes, are not in world.txt"
+e2e_beside "$revive_run" 90 "$revive_run/revive.txt" "$here/revive-script.txt" --idle 60
+
+# The fox's seal lasts 4 s here (8 s in the world scripts/run opens): its
+# end is waited out.
+sed 's/^\(monster id=3101 .*\) seal=[0-9]* /\1 seal=4000 /' "$bin/scenarios/world.txt" >"$run/world.txt"
+grep -q "^monster id=3101 .* seal=4000 " "$run/world.txt" || fail "the fox's seal, which the play shortens, is not in world.txt"
 # The world lives on after its steps: the server is stopped once the
 # program quit.
-e2e_play world.txt "$here/world-script.txt" --idle 60
+e2e_play "$run/world.txt" "$here/world-script.txt" --idle 60
 e2e_server_stop
 
 # The wolf that comes back while the player does nothing (its return was
@@ -328,11 +346,12 @@ ok "the fire palm's missiles fly"
 
 # The pick-up (after the shop's sword was sold).
 shown "npc 3001 dead" 'object 1000 "Trường kiếm"' "the wolf drops no sword on the ground"
-# Before it, the walk more than two regions (512 across) east and back: the
-# sword, the money and the gate leave the client's world with their regions
-# and are told again, where they lay, when those come back into view.
-away="played repeat 700 click ground 2060 3290"
-far="played repeat 700 click ground 3420 3330"
+# Before it, the village crossed from edge to edge: going east, more than two
+# regions (512 across) away, the sword, the money and the gate leave the
+# client's world with their regions, and are told again, where they lay, when
+# those come back into view.
+away="played repeat 700 click ground 2090 3190"
+far="played repeat 700 click ground 3560 3280"
 back="played repeat 700 click object 1000"
 walked=$(awk -v a="$away" -v b="$back" 'index($0, a) { f = 1 } index($0, b) { exit } f' "$run/client.out")
 farthest=$(echo "$walked" | sed -n 's/.*player stands at \([0-9]*\),.*/\1/p' | sort -n | tail -n 1)
@@ -392,13 +411,13 @@ progress=$(notebook 2 TaskProgress)
 ok "the task notebook opened again shows the task done beside its line ($progress)"
 
 # Edge to edge across the village: at every stop, from the first click of
-# the walk to the walk towards the gate, the character stands drawn in the
+# the walk to the walk back towards the sword, the character stands drawn in the
 # view, never off the map; it reaches the east and the west edge; every
 # click's run goes out (a request to near each point clicked: the view follows
 # the running character between the driver's aim and the click, so on a busy
 # machine the point the click lands on can be a few steps off the aim).
 across=$(awk 'index($0, "played repeat 700 click ground 2090 3190") { f = 1 }
-  index($0, "played repeat 700 click ground 1600 3280") { exit } f' "$run/client.out")
+  index($0, "played repeat 700 click ground 1880 3190") { exit } f' "$run/client.out")
 stops=$(echo "$across" | grep -c "e2e-driver: player stands at")
 drawn=$(echo "$across" | grep -c "e2e-driver: player drawn at")
 [ "$stops" -ge 24 ] && [ "$drawn" = "$stops" ] && ! echo "$across" | grep -q "player off the map" ||
@@ -502,22 +521,11 @@ shown "played click control KUiDelegation BtnExitGame" "played click control KUi
 seen "played quit" >/dev/null && fail "closing the window answered yes does not end the program"
 ok "closing the window asks the quit question; answered yes, the program ends"
 
-# Death and the way back, on a copy of the world where the player's life is
-# low and the wolf hard to kill (e2e/revive-script.txt): three times the wolf
-# kills the character, and the revive box's three buttons are clicked in turn.
-e2e_next_run
-start=$(sed -n 's/^world .* x=\([0-9]*\) y=\([0-9]*\) .*/\1,\2/p' "$bin/scenarios/world.txt")
-fee=$(sed -n 's/^world .* revive-fee=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
-revives=$(sed -n 's/^world .* revives=\([0-9]*\).*/\1/p' "$bin/scenarios/world.txt")
-sed -e 's/^\(world .*\) life=[0-9]* /\1 life=20 /' -e 's/^\(monster id=3001 .*\) life=[0-9]* /\1 life=100000 /' \
-  "$bin/scenarios/world.txt" >"$run/revive.txt"
-grep -q "^world .* life=20 " "$run/revive.txt" && grep -q "^monster id=3001 .* life=100000 " "$run/revive.txt" &&
-  [ -n "$start" ] && [ -n "$fee" ] && [ -n "$revives" ] ||
-  fail "the world's start, revive fee and revives, or the lines the revive play changes, are not in world.txt"
-VY_E2E_CLIENT_SECONDS=90 client_timeout=90
-e2e_play "$run/revive.txt" "$here/revive-script.txt" --idle 60
-e2e_server_stop
-[ "$status" -eq 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
+# Death and the way back (played beside the world play, from its start):
+# three times the wolf kills the character, and the revive box's three
+# buttons are clicked in turn.
+e2e_beside_end
+[ "$status" = 0 ] || fail "the revive play stopped: $(grep -a "quitting" "$run/client.out" | tail -n 1)"
 requests_fit
 # The box tells how many revives where he fell the world allows, and one
 # fewer once he took one.

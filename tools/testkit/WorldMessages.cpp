@@ -27,6 +27,24 @@ Bytes ObjRemove(uint32_t serverId, uint8_t sound) {
     return w.buffer();
 }
 
+Bytes ObjState(uint32_t serverId, uint8_t state) {
+    plat::ByteWriter w;
+    w.u8(0x53).u8(state).u32(serverId);
+    return w.buffer();
+}
+
+Bytes ObjDir(uint32_t serverId, uint8_t dir) {
+    plat::ByteWriter w;
+    w.u8(0x54).u8(dir).u32(serverId);
+    return w.buffer();
+}
+
+Bytes ObjPlayAnim(uint32_t serverId, int32_t a, int32_t b) {
+    plat::ByteWriter w;
+    w.u8(0x56).u32(serverId).i32(a).i32(b);
+    return w.buffer();
+}
+
 Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6) {
     plat::ByteWriter w;
     w.u8(0x4B).u32(npcId).u8(b5).u8(b6);

@@ -26,6 +26,9 @@ struct ObjAddFields {
 };
 Bytes ObjAdd(const ObjAddFields& f);
 Bytes ObjRemove(uint32_t serverId, uint8_t sound);  // 0x55
+Bytes ObjState(uint32_t serverId, uint8_t state);   // 0x53
+Bytes ObjDir(uint32_t serverId, uint8_t dir);       // 0x54
+Bytes ObjPlayAnim(uint32_t serverId, int32_t a, int32_t b);  // 0x56: the two action values
 
 // 0x4B: a character's state bytes; b6 holds the PK mode (bits 0-2) and the
 // fight mode (bit 3).

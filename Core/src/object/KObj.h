@@ -159,6 +159,10 @@ public:
     int Release() override;
 
     int AddObject(int serverId, int templateId, int state, int dir, int x, int y, const KObjAddRecord& rec);
+    // The object in use with a server id; 0 for ids of 999 or less or when
+    // none.  One being removed is gone already: the server may give its id
+    // to a new object before the removal is handled (the same batch), and
+    // everything said of that id after is said of the new one.
     int FindById(int serverId) const;
     void FreeObject(int index);
     // The client-side objects of a region file's records.

@@ -74,7 +74,7 @@ void KObjSet::FreeObject(int index) {
 int KObjSet::FindById(int serverId) const {
     if (serverId <= 999) return 0;
     for (int i = m_FreeIdx.FindNext(0); i > 0; i = m_FreeIdx.FindNext(i))
-        if (Object[i].m_nID == serverId && Object[i].m_nIndex == i) return i;
+        if (Object[i].m_nID == serverId && Object[i].m_nIndex == i && !Object[i].Removing()) return i;
     return 0;
 }
 

@@ -1232,7 +1232,17 @@ void Play(plat::Window* window, const std::vector<e2e::InputStep>& steps, const 
                     return GiveUp(window, st, times ? "the awaited state never came" : "the target is not shown");
                 // A target not shown now (under a window, say) is tried
                 // again the next time.
-                if (PlayEvent(window, st, true)) ++times;
+                if (PlayEvent(window, st, true)) {
+                    ++times;
+                    // The next one only once the program has handled this
+                    // one and told what it showed after it: on a slow frame
+                    // a second key could otherwise go in before the line
+                    // the first one brought (a menu's selection moved one
+                    // entry too far).  Tasks run only when no input is left
+                    // and after the frame's lines, so the second of two
+                    // comes after both.
+                    for (int i = 0; i < 2; ++i) OnMain<bool>([] { return true; });
+                }
                 const auto next = Clock::now() + std::chrono::milliseconds(st.repeatMs);
                 while (!stop && !ToldSince(toldBefore, st.text) && Clock::now() < next) pause(std::chrono::milliseconds(10));
             }
