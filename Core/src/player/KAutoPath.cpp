@@ -20,6 +20,8 @@ constexpr int kStuckSteps = 10;
 // The route ahead that a leg may reach, in cells: further than the longest
 // run goes, so that a long straight stretch is seen whole and split evenly.
 constexpr size_t kRouteWindow = 512;
+// A character waiting for the rate of runs is not taken for stuck.
+static_assert(KAutoPath::kRunGap <= kStuckSteps);
 const char kArrived[] = "\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!";
 
 int64_t Squared(int ax, int ay, int bx, int by) {
@@ -126,13 +128,12 @@ void KAutoPath::Step(int subWorldId, int x, int y) {
     // on its way: one run a leg, not one a frame.
     const bool atEnd = m_bRun && x == m_nRunX && y == m_nRunY;
     const bool stopped = m_bRun && !atEnd && m_nStill >= 2;
-    bool held = false;
-    if (where == KPathMap::FOUND && (!m_bRun || atEnd || stopped)) {
+    // Held back by the rate of runs, it waits at most a run's gap (fewer
+    // steps than make it stuck).
+    if (where == KPathMap::FOUND && (!m_bRun || atEnd || stopped) && MayRun()) {
         int rx, ry;
         if (NextRun(x, y, stopped, &rx, &ry) && (!m_bRun || stopped || rx != m_nRunX || ry != m_nRunY)) {
-            if (!MayRun()) {
-                held = true;
-            } else if (stopped) {
+            if (stopped) {
                 // Held up on its way: around the scene's barriers.
                 WalkToward(rx, ry);
                 m_nStill = 0;
@@ -141,9 +142,6 @@ void KAutoPath::Step(int subWorldId, int x, int y) {
             }
         }
     }
-    // A character the walker itself holds back, before its first run or at
-    // the end of one, is not stuck.
-    if (held && !stopped) return;
     const int64_t d = Squared(x, y, m_nTargetX, m_nTargetY);
     if (d != m_nLastDistance) {
         m_nLastDistance = d;
