@@ -58,13 +58,6 @@ public:
     int UnchangedCount() const { return m_nUnchanged; }
     int TargetX() const { return m_nTargetX; }
     int TargetY() const { return m_nTargetY; }
-    // The point of the last run the walk sent; false before the first.
-    bool Leg(int* x, int* y) const {
-        *x = m_nRunX;
-        *y = m_nRunY;
-        return m_bRun;
-    }
-
     // The farthest a run may go on each axis: the character's own step
     // drops a destination further away than this.
     static constexpr int kMaxRun = 5000;
