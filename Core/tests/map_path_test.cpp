@@ -261,6 +261,42 @@ TEST(PathMap, WaypointsFollowTheTreeAndTheTreeIsKeptForTheSameTarget) {
     EXPECT_EQ(m.CostOf(1, 5), 20u);
 }
 
+// A straight line keeps to walkable cells, and where it passes exactly
+// through a corner of cells both cells beside the corner must be free: a
+// line through a wall's corner is not clear, one a unit beside it on the
+// free side is.
+TEST(PathMap, StraightLinesKeepToWalkableCellsAndNeverCutAWallsCorner) {
+    PathFile f(0, 0, 0, 0);  // 16 x 32 cells
+    f.Set(5, 5, 1);          // map units 160..191 on both axes
+    for (int y = 10; y < 32; ++y) f.Set(12, y, 1);
+    KPathMap m;
+    const auto b = f.Bytes();
+    ASSERT_TRUE(m.LoadFromBytes(b.data(), b.size(), 1));
+    struct Case {
+        const char* what;
+        int x0, y0, x1, y1;
+        bool clear;
+    } const cases[] = {
+        {"open ground, steep", 16, 16, 140, 300, true},
+        {"within one cell", 10, 10, 20, 20, true},
+        {"through the blocked cell", 144, 176, 208, 176, false},
+        {"exactly through its corner, diagonally", 144, 240, 240, 144, false},
+        {"exactly through its corner, back the other way", 240, 144, 144, 240, false},
+        {"exactly through its corner, shallow", 96, 256, 288, 128, false},
+        {"a unit beside the corner on the free side", 145, 240, 241, 144, true},
+        {"a unit beside the corner on the free side, shallow", 96, 257, 288, 129, true},
+        {"a unit beside the corner on the wall's side", 143, 240, 239, 144, false},
+        {"along the blocked cell's edge, outside it", 192, 100, 192, 300, true},
+        {"along the blocked cell's edge, inside it", 191, 100, 191, 300, false},
+        {"into the wall's end from above", 360, 100, 400, 330, false},
+        {"past the wall's end", 360, 100, 500, 315, true},
+        {"ending on a wall", 300, 400, 400, 400, false},
+        {"starting off the grid", 16, 1100, 16, 900, false},
+        {"below zero", -20, 16, 40, 16, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(m.LineClear(c.x0, c.y0, c.x1, c.y1), c.clear) << c.what;
+}
+
 // ---- the walk
 
 struct FakeWalker : KAutoPathWorld {
@@ -285,54 +321,12 @@ struct FakeWalker : KAutoPathWorld {
         return false;
     }
     uint32_t Random(uint32_t) override { return 0; }
+    uint32_t frame = 0;
+    uint32_t Frame() override { return frame; }
     void ShowAutoPath(int a, int b) override { notes.push_back({NTF_AUTO_PATH, a, b}); }
     void SystemMessage(const char* text) override { messages.emplace_back(text); }
     bool AutoPlayOn() override { return autoPlay; }
 };
-
-struct AutoPathTest : ::testing::Test {
-    KPathMap map;
-    KAutoPath walk{map};
-    FakeWalker world;
-    void SetUp() override {
-        PathFile f(0, 0, 3, 1);  // 64 x 64 cells
-        for (int y = 0; y < 50; ++y) f.Set(30, y, 1);
-        const auto b = f.Bytes();
-        ASSERT_TRUE(map.LoadFromBytes(b.data(), b.size(), 5));
-        walk.SetWorld(&world);
-    }
-};
-
-TEST_F(AutoPathTest, AWalkNeedsTheLoadedMapAndARoute) {
-    EXPECT_EQ(walk.Walk(6, Mid(2), Mid(2), Mid(50), Mid(2)), 0) << "another map's id";
-    EXPECT_EQ(walk.Walk(5, Mid(2), Mid(2), Mid(30), Mid(2)), 0) << "target on a wall";
-    EXPECT_FALSE(walk.IsActive());
-    EXPECT_EQ(walk.Walk(5, Mid(2), Mid(2), Mid(50), Mid(2)), 1);
-    EXPECT_TRUE(walk.IsActive());
-}
-
-TEST_F(AutoPathTest, StepsHeadForTheWaypointAndANearTargetIsWalkedToDirectly) {
-    // Below the wall's end the way east is straight.
-    ASSERT_EQ(walk.Walk(5, Mid(2), Mid(55), Mid(50), Mid(55)), 1);
-    world.px = Mid(2);
-    world.py = Mid(55);
-    walk.Step(5, world.px, world.py);
-    ASSERT_EQ(world.moves.size(), 1u);
-    EXPECT_EQ(world.moves[0], std::make_pair(Mid(8), Mid(55))) << "the straight way east as far as 200 units reach";
-
-    world.moves.clear();
-    walk.WalkToward(world.px + 1000, world.py);
-    ASSERT_EQ(world.moves.size(), 1u);
-    EXPECT_EQ(world.moves[0].first, world.px + 500) << "a free heading goes 500 units";
-    EXPECT_EQ(walk.Heading(), 6) << "east";
-
-    // A barrier three steps east: the best neighbouring heading is taken.
-    world.moves.clear();
-    world.blockedFrom = {{(world.px + 60) / 32, world.py / 32}};
-    walk.WalkToward(world.px + 1000, world.py);
-    ASSERT_EQ(world.moves.size(), 1u);
-    EXPECT_NE(walk.Heading(), 6);
-}
 
 // The character of the fake world runs 10 units a step towards the last
 // point it was sent to, as the real one does between two steps.
@@ -358,75 +352,268 @@ struct Runner {
     }
 };
 
+struct AutoPathTest : ::testing::Test {
+    KPathMap map;
+    KAutoPath walk{map};
+    FakeWalker world;
+    void SetUp() override {
+        PathFile f(0, 0, 3, 1);  // 64 x 64 cells
+        for (int y = 0; y < 50; ++y) f.Set(30, y, 1);
+        Load(f);
+        walk.SetWorld(&world);
+    }
+    void Load(const PathFile& f) {
+        const auto b = f.Bytes();
+        ASSERT_TRUE(map.LoadFromBytes(b.data(), b.size(), 5));
+    }
+
+    // A run the walk sent: where the character stood, the point, the frame.
+    struct Sent {
+        int fromX, fromY, x, y;
+        uint32_t frame;
+    };
+    // Walks from (x0, y0) to (x1, y1) with the runner, a frame a step, until
+    // the walk ends (at most `limit` steps) and the character stands; on
+    // the way every point the character passes is on walkable ground, every
+    // run follows a straight line clear on the path map, reaches no further
+    // than a run may go and comes at least the least gap after the last,
+    // and no run goes to the point of the one before.
+    std::vector<Sent> WalkOut(int x0, int y0, int x1, int y1, int limit = 5000) {
+        // The world's frames go on from walk to walk.
+        const uint32_t frame = world.frame + 100;
+        world = FakeWalker{};
+        world.frame = frame;
+        world.px = x0;
+        world.py = y0;
+        std::vector<Sent> sent;
+        EXPECT_EQ(walk.Walk(5, x0, y0, x1, y1), 1);
+        Runner runner(world);
+        for (int steps = 0; steps < limit && walk.IsActive(); ++steps) {
+            const int fx = world.px, fy = world.py;
+            walk.Step(5, fx, fy);
+            for (size_t i = sent.size(); i < world.moves.size(); ++i) {
+                const auto [x, y] = world.moves[i];
+                SCOPED_TRACE("run " + std::to_string(i) + " from (" + std::to_string(fx) + "," + std::to_string(fy) +
+                             ") to (" + std::to_string(x) + "," + std::to_string(y) + ")");
+                EXPECT_TRUE(map.LineClear(fx, fy, x, y)) << "the run crosses a wall";
+                EXPECT_LE(std::abs(x - fx), KAutoPath::kMaxRun);
+                EXPECT_LE(std::abs(y - fy), KAutoPath::kMaxRun);
+                if (!sent.empty()) {
+                    EXPECT_GE(world.frame - sent.back().frame, KAutoPath::kRunGap) << "more than two runs a second";
+                    EXPECT_FALSE(x == sent.back().x && y == sent.back().y) << "the same run again";
+                }
+                sent.push_back({fx, fy, x, y, world.frame});
+            }
+            runner.Run();
+            int cx, cy;
+            map.MapToCell(world.px, world.py, &cx, &cy);
+            EXPECT_TRUE(map.Walkable(cx, cy)) << "on a wall at (" << world.px << "," << world.py << ")";
+            ++world.frame;
+        }
+        EXPECT_FALSE(walk.IsActive()) << "the walk never ended";
+        for (int i = 0; i < 1000 && !(world.px == runner.destX && world.py == runner.destY); ++i) runner.Run();
+        return sent;
+    }
+};
+
+TEST_F(AutoPathTest, AWalkNeedsTheLoadedMapAndARoute) {
+    EXPECT_EQ(walk.Walk(6, Mid(2), Mid(2), Mid(50), Mid(2)), 0) << "another map's id";
+    EXPECT_EQ(walk.Walk(5, Mid(2), Mid(2), Mid(30), Mid(2)), 0) << "target on a wall";
+    EXPECT_FALSE(walk.IsActive());
+    EXPECT_EQ(walk.Walk(5, Mid(2), Mid(2), Mid(50), Mid(2)), 1);
+    EXPECT_TRUE(walk.IsActive());
+}
+
+TEST_F(AutoPathTest, AStraightWayIsOneRunAndTheHeadingWalkerSteersAroundBarriers) {
+    // Below the wall's end the way east is straight: one run to the target.
+    ASSERT_EQ(walk.Walk(5, Mid(2), Mid(55), Mid(50), Mid(55)), 1);
+    world.px = Mid(2);
+    world.py = Mid(55);
+    walk.Step(5, world.px, world.py);
+    ASSERT_EQ(world.moves.size(), 1u);
+    EXPECT_EQ(world.moves[0], std::make_pair(Mid(50), Mid(55)));
+
+    world.moves.clear();
+    walk.WalkToward(world.px + 1000, world.py);
+    ASSERT_EQ(world.moves.size(), 1u);
+    EXPECT_EQ(world.moves[0].first, world.px + 500) << "a free heading goes 500 units";
+    EXPECT_EQ(walk.Heading(), 6) << "east";
+
+    // A barrier three steps east: the best neighbouring heading is taken.
+    world.moves.clear();
+    world.blockedFrom = {{(world.px + 60) / 32, world.py / 32}};
+    walk.WalkToward(world.px + 1000, world.py);
+    ASSERT_EQ(world.moves.size(), 1u);
+    EXPECT_NE(walk.Heading(), 6);
+}
+
 // Around the end of the wall and back up to the target: a run goes out for
-// each stretch of the route, never the same point twice in a row and never
-// on most steps; the walk ends on the step that enters the target's cell,
-// and the character goes on to the target point itself.
-TEST_F(AutoPathTest, AWalkSendsARunPerLegAndEndsOnArrival) {
+// each straight leg of the route; the walk ends on the step that enters
+// the target's cell, and the character goes on to the target point itself.
+TEST_F(AutoPathTest, AWalkSendsARunPerLegAndEndsInTheTargetsCell) {
     struct Case {
         const char* what;
         int fromX, fromY, toX, toY;
+        size_t runs;  // at most: to each end of the wall, then to the target
     } const cases[] = {
-        {"straight east below the wall", Mid(2), Mid(55), Mid(50), Mid(55)},
-        {"around the end of the wall", Mid(2), Mid(2), Mid(50) + 5, Mid(2) - 7},
-        {"diagonal down and back", Mid(40), Mid(2), Mid(10), Mid(60)},
+        {"straight east below the wall", Mid(2), Mid(55), Mid(50), Mid(55), 1},
+        {"around the end of the wall", Mid(2), Mid(2), Mid(50) + 5, Mid(2) - 7, 3},
+        {"diagonal down and back", Mid(40), Mid(2), Mid(10), Mid(60), 3},
+        {"to a target's cell corner", Mid(2), Mid(52), 50 * 32, 52 * 32, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        world = FakeWalker{};
-        world.px = c.fromX;
-        world.py = c.fromY;
-        ASSERT_EQ(walk.Walk(5, c.fromX, c.fromY, c.toX, c.toY), 1);
-        Runner runner(world);
-        int steps = 0;
-        for (; steps < 2000 && walk.IsActive(); ++steps) {
-            const size_t before = world.moves.size();
-            walk.Step(5, world.px, world.py);
-            if (world.moves.size() > before && before > 0)
-                EXPECT_NE(world.moves.back(), world.moves[before - 1]) << "the same run again at step " << steps;
-            if (walk.IsActive()) {
-                // Not yet in the target's cell.
-                EXPECT_FALSE(world.px / 32 == c.toX / 32 && world.py / 32 == c.toY / 32) << "step " << steps;
-            }
-            runner.Run();
-        }
-        ASSERT_FALSE(walk.IsActive()) << "the walk never ended";
-        EXPECT_EQ(world.px / 32, c.toX / 32) << "ended outside the target's cell";
-        EXPECT_EQ(world.py / 32, c.toY / 32);
+        const std::vector<Sent> sent = WalkOut(c.fromX, c.fromY, c.toX, c.toY);
+        EXPECT_LE(sent.size(), c.runs);
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(std::make_pair(sent.back().x, sent.back().y), std::make_pair(c.toX, c.toY))
+            << "the last run ends on the target";
         ASSERT_EQ(world.messages.size(), 1u);
         EXPECT_EQ(world.messages[0], "\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!");
-        EXPECT_LE(world.moves.size() * 4, size_t(steps)) << world.moves.size() << " runs in " << steps << " steps";
-        ASSERT_FALSE(world.moves.empty());
-        EXPECT_EQ(world.moves.back(), std::make_pair(c.toX, c.toY)) << "the last leg ends on the target";
-        const size_t runs = world.moves.size();
-        for (int i = 0; i < 20; ++i) runner.Run();
         EXPECT_EQ(world.px, c.toX);
         EXPECT_EQ(world.py, c.toY);
         walk.Step(5, world.px, world.py);
-        EXPECT_EQ(world.moves.size(), runs) << "a walk that ended steers no more";
+        EXPECT_EQ(world.moves.size(), sent.size()) << "a walk that ended steers no more";
     }
 }
 
-// A character that stops on its way (the server held it) takes a detour
-// and is then sent along its leg again; one that goes on is left to run.
-TEST_F(AutoPathTest, AStoppedCharacterIsSentAgain) {
+// The walk ends only in the target's cell: a character that comes within a
+// few units of the target from a neighbouring cell walks on into it.
+TEST_F(AutoPathTest, TheWalkEndsInTheTargetsCellNotBesideIt) {
+    ASSERT_EQ(walk.Walk(5, Mid(2), Mid(52), 50 * 32, 52 * 32), 1);
+    world.px = 50 * 32 - 3;
+    world.py = 52 * 32 - 3;
+    world.frame = 100;
+    walk.Step(5, world.px, world.py);
+    EXPECT_TRUE(walk.IsActive()) << "ended in the cell beside the target's";
+    ASSERT_EQ(world.moves.size(), 1u);
+    EXPECT_EQ(world.moves[0], std::make_pair(50 * 32, 52 * 32));
+    world.px = 50 * 32;
+    world.py = 52 * 32;
+    ++world.frame;
+    walk.Step(5, world.px, world.py);
+    EXPECT_FALSE(walk.IsActive());
+    EXPECT_EQ(world.moves.size(), 1u);
+}
+
+// The straight line from the start to the target passes exactly through
+// the corner of a blocked cell: the walk goes round the corner in two legs
+// instead of clipping it.
+TEST_F(AutoPathTest, ALineThroughAWallsCornerIsNotTaken) {
+    PathFile f(0, 0, 0, 0);
+    f.Set(5, 5, 1);
+    ASSERT_NO_FATAL_FAILURE(Load(f));
+    const std::vector<Sent> sent = WalkOut(144, 240, 240, 144);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(std::make_pair(sent[0].x, sent[0].y), std::make_pair(240, 144));
+    EXPECT_EQ(std::make_pair(world.px, world.py), std::make_pair(240, 144));
+}
+
+// A staircase route (two steps across, one down, over and over) along a
+// sloping corridor is walked as one straight run.
+TEST_F(AutoPathTest, AStaircaseRouteIsOneLeg) {
+    PathFile f(0, 0, 3, 1);  // 64 x 64 cells, walkable only along x = 2y
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y)
+            if (std::abs(x - 2 * y) > 3) f.Set(x, y, 1);
+    ASSERT_NO_FATAL_FAILURE(Load(f));
+    ASSERT_EQ(map.FindPath(Mid(2), Mid(1), Mid(60), Mid(30), 1), 1);
+    int turns = 0;
+    const auto route = map.GetPath(2, 1);
+    for (size_t i = 2; i < route.size(); ++i) {
+        const int ax = route[i - 1].first - route[i - 2].first, ay = route[i - 1].second - route[i - 2].second;
+        const int bx = route[i].first - route[i - 1].first, by = route[i].second - route[i - 1].second;
+        turns += ax != bx || ay != by;
+    }
+    ASSERT_GE(turns, 10) << "the route is a staircase";
+    const std::vector<Sent> sent = WalkOut(Mid(2), Mid(1), Mid(60), Mid(30));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(std::make_pair(sent[0].x, sent[0].y), std::make_pair(Mid(60), Mid(30)));
+}
+
+// The sample game's first map (7 x 7 regions) with its wall of path cells
+// (56..57 across, 40..180 down): from east of the wall to a point west of
+// it the route goes north along the wall, over its end and down south-west;
+// a run a straight stretch, the first one 2,500 units north.
+TEST_F(AutoPathTest, TheSampleMapsRouteRoundTheWallIsARunAStretch) {
+    PathFile f(0, 0, 6, 6);
+    for (int x = 56; x <= 57; ++x)
+        for (int y = 40; y <= 180; ++y) f.Set(x, y, 1);
+    ASSERT_NO_FATAL_FAILURE(Load(f));
+    const int tx = 75 * 16 + 8, ty = 98 * 32 + 16;  // a mini-map flag's point
+    const std::vector<Sent> sent = WalkOut(1940, 3840, tx, ty);
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_LE(sent.size(), 3u) << "north, over the end of the wall, down to the target";
+    EXPECT_LT(sent[0].y, 1280 + 32) << "north to the wall's end in one run";
+    EXPECT_EQ(std::make_pair(sent.back().x, sent.back().y), std::make_pair(tx, ty));
+    EXPECT_EQ(std::make_pair(world.px, world.py), std::make_pair(tx, ty));
+}
+
+// A leg longer than a run may go is split into even parts.
+TEST_F(AutoPathTest, ALegLongerThanARunGoesInEvenParts) {
+    PathFile f(0, 0, 23, 0);  // 384 cells across: 12,288 units
+    ASSERT_NO_FATAL_FAILURE(Load(f));
+    struct Case {
+        int toX;
+        size_t runs;
+    } const cases[] = {{Mid(2) + 5000, 1}, {Mid(2) + 5001, 2}, {Mid(190), 2}, {Mid(380), 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toX);
+        const std::vector<Sent> sent = WalkOut(Mid(2), Mid(10), c.toX, Mid(10));
+        ASSERT_EQ(sent.size(), c.runs);
+        const int part = (c.toX - Mid(2)) / static_cast<int>(c.runs);
+        for (const Sent& s : sent) {
+            EXPECT_EQ(s.y, Mid(10));
+            EXPECT_NEAR(s.x - s.fromX, part, 1) << "an uneven part";
+        }
+    }
+}
+
+// Short legs round a row of walls (a slalom) come quicker than two a
+// second: the character waits at the end of a leg for the next run and is
+// not taken for stuck; the walk arrives.
+TEST_F(AutoPathTest, ShortLegsWaitForTheRateOfRunsAndStillArrive) {
+    // Walls every other column, open above row 11 and below row 10 by turns.
+    PathFile f(0, 0, 3, 1);
+    for (int k = 0; k < 10; ++k)
+        for (int y = 0; y < 64; ++y)
+            if (k % 2 ? y < 11 : y > 10) f.Set(6 + 2 * k, y, 1);
+    ASSERT_NO_FATAL_FAILURE(Load(f));
+    const std::vector<Sent> sent = WalkOut(Mid(2), Mid(10), Mid(28), Mid(10));
+    EXPECT_GE(sent.size(), 5u);
+    EXPECT_EQ(std::make_pair(world.px, world.py), std::make_pair(Mid(28), Mid(10)));
+    ASSERT_EQ(world.messages.size(), 1u);
+}
+
+// A character that stops on its way (the server or a barrier held it) is
+// steered on around the scene's barriers once the rate of runs lets it;
+// one that goes on is left to run.
+TEST_F(AutoPathTest, AStoppedCharacterIsSentOnAgain) {
     world.px = Mid(2);
     world.py = Mid(55);
     ASSERT_EQ(walk.Walk(5, world.px, world.py, Mid(50), Mid(55)), 1);
     walk.Step(5, world.px, world.py);
     ASSERT_EQ(world.moves.size(), 1u);
-    world.px += 10;
-    walk.Step(5, world.px, world.py);
+    for (int i = 0; i < 2; ++i) {
+        world.px += 10;
+        ++world.frame;
+        walk.Step(5, world.px, world.py);
+    }
     EXPECT_EQ(world.moves.size(), 1u) << "it runs along its leg";
-    world.px += 10;
     ASSERT_EQ(walk.Walk(5, world.px, world.py, Mid(50), Mid(55)), 1);
     walk.Step(5, world.px, world.py);
-    EXPECT_EQ(world.moves.size(), 1u) << "the same walk asked for again keeps the leg";
+    EXPECT_EQ(world.moves.size(), 1u) << "the same walk asked for again keeps the run";
+    // It stands: sent on once ten frames have passed since the last run.
+    while (world.frame < KAutoPath::kRunGap - 1) {
+        ++world.frame;
+        walk.Step(5, world.px, world.py);
+        EXPECT_EQ(world.moves.size(), 1u) << "frame " << world.frame;
+    }
+    ++world.frame;
     walk.Step(5, world.px, world.py);
-    walk.Step(5, world.px, world.py);
-    ASSERT_GE(world.moves.size(), 3u);
-    EXPECT_NE(world.moves[1], world.moves[0]) << "a detour first";
-    EXPECT_EQ(world.moves[2], world.moves[0]) << "then the leg again";
+    ASSERT_EQ(world.moves.size(), 2u);
+    EXPECT_NE(world.moves[1], world.moves[0]);
+    EXPECT_EQ(world.moves[1], std::make_pair(world.px + 500, world.py)) << "east as far as a run of the walker goes";
 }
 
 TEST_F(AutoPathTest, TenStepsWithoutProgressEndTheWalk) {

@@ -431,6 +431,39 @@ TEST_F(AutoWalkTheWideMap, RunsLegByLegEndsOnArrivalAndGivesWayToAClick) {
     }
 }
 
+// A press on the mini-map sets the flag on one of its pixels (16 x 32 map
+// units) and walks there: the walk aims at the middle of that pixel and
+// ends in it, so the character stands in the flag's pixel and the header
+// shows the flag's cell, from whichever side it came.
+TEST_F(AutoWalkTheWideMap, TheFlagsWalkEndsInTheFlagsPixel) {
+    const int x0 = 12 * kRegionW + 240, y0 = 12 * kRegionH + 496;
+    ASSERT_NO_FATAL_FAILURE(Enter(x0, y0, 1));
+    Me().m_RunSpeed.base = Me().m_RunSpeed.total = 10;
+    struct Flag {
+        const char* what;
+        int fx, fy;  // mini-map pixels
+    } const flags[] = {
+        {"south-east, by the wall's end", (x0 + 290) / 16, (y0 + 600) / 32},
+        {"back north-west", (x0 - 200) / 16, (y0 - 300) / 32},
+        {"north-east past the wall", (x0 + 460) / 16, (y0 - 150) / 32},
+    };
+    for (const Flag& f : flags) {
+        SCOPED_TRACE(f.what);
+        ASSERT_EQ(Shell()->SceneAction(SACT_AUTO_PATH, f.fx, f.fy), 1);
+        EXPECT_EQ(g_AutoPath.TargetX(), f.fx * 16 + 8);
+        EXPECT_EQ(g_AutoPath.TargetY(), f.fy * 32 + 16);
+        int runs = 0;
+        WalkTicks(2000, &runs);
+        ASSERT_FALSE(g_AutoPath.IsActive()) << "still walking at " << Where();
+        for (int i = 0; i < 60; ++i) Tick();
+        int px, py;
+        Position(&px, &py);
+        EXPECT_EQ(std::make_pair(px / 16, py / 32), std::make_pair(f.fx, f.fy)) << "stands at " << Where();
+        // The header's cell: map units / 256 across and / 512 down.
+        EXPECT_EQ(std::make_pair(px / 256, py / 512), std::make_pair(f.fx / 16, f.fy / 16));
+    }
+}
+
 class WalkTheSampleMap : public WalkTheMap {
 protected:
     void SetUp() override {

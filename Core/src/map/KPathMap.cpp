@@ -1,6 +1,7 @@
 #include "map/KPathMap.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -282,4 +283,71 @@ std::vector<std::pair<int, int>> KPathMap::GetPath(int cx, int cy) const {
         cy = c.parentY;
     }
     return path;
+}
+
+std::vector<std::pair<int, int>> KPathMap::RouteAhead(int x, int y, size_t most) const {
+    std::vector<std::pair<int, int>> route;
+    if (!m_bLoaded || !m_bSearching) return route;
+    int cx, cy;
+    MapToCell(x, y, &cx, &cy);
+    if (!InGrid(cx, cy) || Cell(cx, cy).mark == 0) return route;
+    // Bounded by the cell count as well: a tree has no cycles.
+    const size_t limit = std::min(most, m_Grid.size());
+    while (!(cx == m_nRootX && cy == m_nRootY) && route.size() < limit) {
+        const GridCell& c = Cell(cx, cy);
+        cx = c.parentX;
+        cy = c.parentY;
+        if (!InGrid(cx, cy)) break;
+        route.emplace_back(cx, cy);
+    }
+    return route;
+}
+
+bool KPathMap::LineClear(int x0, int y0, int x1, int y1) const {
+    if (!m_bLoaded || x0 < 0 || y0 < 0 || x1 < 0 || y1 < 0) return false;
+    int cx, cy, ex, ey;
+    MapToCell(x0, y0, &cx, &cy);
+    MapToCell(x1, y1, &ex, &ey);
+    if (!Walkable(cx, cy) || !Walkable(ex, ey)) return false;
+    // Cell by cell along the line: the next cell is across the grid line
+    // (vertical or horizontal) that the line meets first.  The distances
+    // to those lines are compared exactly, in whole map units scaled by the
+    // other axis's length, so that a line through a corner is seen as one.
+    const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
+    const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+    // Map units from the start to the next grid line on each axis.
+    auto nextX = [&](int cell) {
+        const int64_t line = int64_t{m_nOriginX + cell + (sx > 0 ? 1 : 0)} * 32;
+        return sx > 0 ? line - x0 : x0 - line;
+    };
+    auto nextY = [&](int cell) {
+        const int64_t line = int64_t{m_nOriginY + cell + (sy > 0 ? 1 : 0)} * 32;
+        return sy > 0 ? line - y0 : y0 - line;
+    };
+    // Each pass moves one cell nearer the end on one axis at least: at most
+    // the two distances in cells.
+    while (cx != ex || cy != ey) {
+        const bool moveX = cx != ex, moveY = cy != ey;
+        if (moveX && moveY) {
+            // Which line comes first: tx = nextX / adx against ty = nextY / ady.
+            const int64_t tx = nextX(cx) * ady, ty = nextY(cy) * adx;
+            if (tx == ty) {
+                // Through a corner: both cells beside it must be free.
+                if (!Walkable(cx + sx, cy) || !Walkable(cx, cy + sy)) return false;
+                cx += sx;
+                cy += sy;
+            } else if (tx < ty) {
+                cx += sx;
+            } else {
+                cy += sy;
+            }
+        } else if (moveX) {
+            cx += sx;
+        } else {
+            cy += sy;
+        }
+        if (!Walkable(cx, cy)) return false;
+    }
+    return true;
 }

@@ -47,6 +47,20 @@ public:
     // The cells from a cell along the parent links up to, not including,
     // the root; empty when the cell has no route.
     std::vector<std::pair<int, int>> GetPath(int cx, int cy) const;
+    // The route ahead of map point (x, y): the cells after its own along
+    // the parent links, the root last, at most `most` of them; empty when
+    // the point's cell has no route or is the root.
+    std::vector<std::pair<int, int>> RouteAhead(int x, int y, size_t most) const;
+    // Whether the straight line between two map points keeps to walkable
+    // cells of the grid: every cell it passes through, and where it passes
+    // exactly through a corner of cells, both cells beside that corner too
+    // (the character cannot squeeze between two cells that touch only
+    // there, and a line grazing a wall's corner would clip it).  Points off
+    // the grid or below 0 are not clear.
+    bool LineClear(int x0, int y0, int x1, int y1) const;
+    // The map point at the middle of a grid cell.
+    int CellMidX(int cx) const { return (m_nOriginX + cx) * 32 + 16; }
+    int CellMidY(int cy) const { return (m_nOriginY + cy) * 32 + 16; }
 
     bool IsLoaded() const { return m_bLoaded; }
     int MapId() const { return m_nMapId; }

@@ -1,8 +1,10 @@
 #include "player/KAutoPath.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/CoreNotify.h"
 #include "map/KPathMap.h"
@@ -15,10 +17,11 @@ namespace {
 constexpr int kMaxFree = 500;
 constexpr int kNearSquared = 40000;  // 200 units: walked to directly
 constexpr int kStuckSteps = 10;
-constexpr int kCell = 32;                 // a path map cell's side in map units
-constexpr int kLegCells = 16;             // the longest leg, in cells
-constexpr int kLegDoneSquared = 64 * 64;  // two cells before its end a leg is followed by the next
-constexpr int kArrivedSquared = kCell * kCell;
+// The route ahead that a leg may reach, in cells: further than the longest
+// run goes, so that a long straight stretch is seen whole and split evenly.
+constexpr size_t kRouteWindow = 512;
+// A character waiting for the rate of runs is not taken for stuck.
+static_assert(KAutoPath::kRunGap <= kStuckSteps);
 const char kArrived[] = "\xA7\xB7 \xAE\xD5n n\xACi c\xC7n \xAE\xD5n!";
 
 int64_t Squared(int ax, int ay, int bx, int by) {
@@ -34,7 +37,7 @@ int DirY(int heading8) { return g_DirStepY((heading8 & 7) * 8); }
 int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     if (!m_Map.IsLoaded() || m_Map.MapId() != subWorldId) return 0;
     // The same walk asked for again (auto-play asks on every decision)
-    // keeps the leg the character runs along.
+    // keeps the run the character is on.
     const bool same = m_bActive && m_nSubWorldId == subWorldId && m_nTargetX == x1 && m_nTargetY == y1;
     m_nSubWorldId = subWorldId;
     m_nStartX = x0;
@@ -44,8 +47,8 @@ int KAutoPath::Walk(int subWorldId, int x0, int y0, int x1, int y1) {
     m_nLastDistance = 0;
     m_nUnchanged = 0;
     if (!same) {
-        m_bLeg = false;
-        m_nLegX = m_nLegY = 0;
+        m_bRun = false;
+        m_nRunX = m_nRunY = 0;
         m_nStill = 0;
     }
     m_bActive = m_Map.FindPath(x0, y0, x1, y1, 1) != 0;
@@ -59,8 +62,8 @@ void KAutoPath::ClearWalk(int subWorldId) {
     m_nLastDistance = 0;
     m_nUnchanged = 0;
     m_nSubWorldId = subWorldId;
-    m_bLeg = false;
-    m_nLegX = m_nLegY = 0;
+    m_bRun = false;
+    m_nRunX = m_nRunY = 0;
     m_nStill = 0;
 }
 
@@ -79,6 +82,20 @@ void KAutoPath::Stop() {
 void KAutoPath::Reset() {
     ClearWalk(-1);
     m_nHeading = -1;
+    m_bRanOnce = false;
+    m_uRunFrame = 0;
+}
+
+bool KAutoPath::MayRun() { return !m_bRanOnce || World().Frame() - m_uRunFrame >= kRunGap; }
+
+void KAutoPath::Run(int x, int y) {
+    KAutoPathWorld& w = World();
+    w.MoveTo(x, y);
+    m_bRun = true;
+    m_nRunX = x;
+    m_nRunY = y;
+    m_bRanOnce = true;
+    m_uRunFrame = w.Frame();
 }
 
 void KAutoPath::Step(int subWorldId, int x, int y) {
@@ -87,86 +104,88 @@ void KAutoPath::Step(int subWorldId, int x, int y) {
         return;
     }
     if (!m_Map.IsLoaded() || m_Map.MapId() != subWorldId) return;
-    const bool moved = !m_bLeg || x != m_nCurrentX || y != m_nCurrentY;
+    const bool moved = !m_bRun || x != m_nCurrentX || y != m_nCurrentY;
     m_nStill = moved ? 0 : m_nStill + 1;
     m_nCurrentX = x;
     m_nCurrentY = y;
-    const int64_t d = Squared(x, y, m_nTargetX, m_nTargetY);
+    // A straight leg crosses cells the search may not have reached yet:
+    // the search goes on for the character's cell (at once when reached).
+    m_Map.FindPath(x, y, m_nTargetX, m_nTargetY, 1);
     int wx, wy;
-    // In the target's cell, or as good as on the point: there.
-    if (d <= kArrivedSquared || m_Map.GetWaypoint(x, y, &wx, &wy, 1) == KPathMap::AT_ROOT) {
+    const int where = m_Map.GetWaypoint(x, y, &wx, &wy, 1);
+    if (where == KPathMap::AT_ROOT) {
+        // In the target's cell: there, once the character runs to the
+        // target point itself.
+        if (!m_bRun || m_nRunX != m_nTargetX || m_nRunY != m_nTargetY) {
+            if (!MayRun()) return;
+            Run(m_nTargetX, m_nTargetY);
+        }
         Arrive();
         return;
     }
-    // A run goes out only for a new leg, or again for the same one when the
-    // character has stood two steps: one request per stretch of the route,
-    // not one a frame.
-    int lx, ly;
-    bool keep = false;
-    if (NextLeg(x, y, &lx, &ly, &keep) &&
-        (!m_bLeg || m_nStill >= 2 || (!keep && (lx != m_nLegX || ly != m_nLegY)))) {
-        WalkToward(lx, ly);
-        m_bLeg = true;
-        m_nLegX = lx;
-        m_nLegY = ly;
-        m_nStill = 0;
+    // A run goes out for the first leg, for the next one when the character
+    // stands at the end of its run, and again when it has stood two steps
+    // on its way: one run a leg, not one a frame.
+    const bool atEnd = m_bRun && x == m_nRunX && y == m_nRunY;
+    const bool stopped = m_bRun && !atEnd && m_nStill >= 2;
+    // Held back by the rate of runs, it waits at most a run's gap (fewer
+    // steps than make it stuck).
+    if (where == KPathMap::FOUND && (!m_bRun || atEnd || stopped) && MayRun()) {
+        int rx, ry;
+        if (NextRun(x, y, stopped, &rx, &ry) && (!m_bRun || stopped || rx != m_nRunX || ry != m_nRunY)) {
+            if (stopped) {
+                // Held up on its way: around the scene's barriers.
+                WalkToward(rx, ry);
+                m_nStill = 0;
+            } else {
+                Run(rx, ry);
+            }
+        }
     }
+    const int64_t d = Squared(x, y, m_nTargetX, m_nTargetY);
     if (d != m_nLastDistance) {
         m_nLastDistance = d;
         m_nUnchanged = 0;
         return;
     }
     ++m_nUnchanged;
-    if (d > 10000) {
+    if (d > 10000 && MayRun()) {
         int px, py;
-        if (World().ClientPoint(&px, &py)) {
-            RandomDetour(px, py);
-            // Back on the route once the detour is made.
-            m_bLeg = false;
-        }
+        if (World().ClientPoint(&px, &py)) RandomDetour(px, py);
     }
     if (m_nUnchanged >= kStuckSteps) Arrive();
 }
 
-bool KAutoPath::NextLeg(int x, int y, int* lx, int* ly, bool* keep) {
-    *keep = false;
-    int px, py;
-    if (m_Map.GetWaypoint(x, y, &px, &py, 1) != KPathMap::FOUND) return false;
-    const int tcx = (m_nTargetX / kCell) * kCell, tcy = (m_nTargetY / kCell) * kCell;
-    auto isLeg = [&](int cx, int cy) {
-        if (!m_bLeg) return false;
-        if (cx == tcx && cy == tcy && m_nLegX == m_nTargetX && m_nLegY == m_nTargetY) return true;
-        return cx + kCell / 2 == m_nLegX && cy + kCell / 2 == m_nLegY;
-    };
-    // The straight stretch: cells one step apart in the first step's
-    // direction, while the run to the cell stays within reach.  The current
-    // leg is kept while its end lies on the route ahead.
-    const int sx = px - (x / kCell) * kCell, sy = py - (y / kCell) * kCell;
-    int endX = px, endY = py, prevX = px, prevY = py;
-    bool straight = true, onLeg = isLeg(px, py);
-    for (int n = 2; n <= kLegCells; ++n) {
-        int nx, ny;
-        if (m_Map.GetWaypoint(x, y, &nx, &ny, n) != KPathMap::FOUND || (nx == prevX && ny == prevY)) break;
-        onLeg = onLeg || isLeg(nx, ny);
-        straight = straight && nx - prevX == sx && ny - prevY == sy &&
-                   Squared(x, y, nx + kCell / 2, ny + kCell / 2) <= kNearSquared;
-        if (straight) {
-            endX = nx;
-            endY = ny;
+bool KAutoPath::NextRun(int x, int y, bool onTheWay, int* rx, int* ry) {
+    const std::vector<std::pair<int, int>> route = m_Map.RouteAhead(x, y, kRouteWindow);
+    if (route.empty()) return false;
+    // String pulling: the farthest point of the route ahead that a straight
+    // line reaches, looked for from the far end.  For a character held up
+    // on its way, the end of its run counts as reached, so that standing
+    // beside the line never turns it back.
+    int lx = 0, ly = 0;
+    for (size_t i = route.size(); i-- > 0;) {
+        const auto [cx, cy] = route[i];
+        const bool root = cx == m_Map.RootX() && cy == m_Map.RootY();
+        const int px = root ? m_nTargetX : m_Map.CellMidX(cx);
+        const int py = root ? m_nTargetY : m_Map.CellMidY(cy);
+        const bool current = onTheWay && px == m_nRunX && py == m_nRunY;
+        if (i == 0 || current || m_Map.LineClear(x, y, px, py)) {
+            lx = px;
+            ly = py;
+            break;
         }
-        prevX = nx;
-        prevY = ny;
     }
-    if (endX == tcx && endY == tcy && Squared(x, y, m_nTargetX, m_nTargetY) <= kNearSquared) {
-        // The stretch ends in the target's cell: the leg ends on the target.
-        *lx = m_nTargetX;
-        *ly = m_nTargetY;
-    } else {
-        *lx = endX + kCell / 2;
-        *ly = endY + kCell / 2;
+    // A leg longer than a run reaches goes in even parts.
+    const int64_t dx = int64_t{lx} - x, dy = int64_t{ly} - y;
+    const int64_t span = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    if (span > kMaxRun) {
+        const int64_t parts = (span + kMaxRun - 1) / kMaxRun;
+        lx = static_cast<int>(x + dx / parts);
+        ly = static_cast<int>(y + dy / parts);
     }
-    const bool last = m_nLegX == m_nTargetX && m_nLegY == m_nTargetY;
-    *keep = onLeg && (last || Squared(x, y, m_nLegX, m_nLegY) > kLegDoneSquared);
+    *rx = lx;
+    *ry = ly;
     return true;
 }
 
@@ -177,7 +196,7 @@ void KAutoPath::WalkToward(int tx, int ty) {
     const int64_t dx = int64_t{tx} - px, dy = int64_t{ty} - py;
     const int64_t d2 = dx * dx + dy * dy;
     if (d2 <= kNearSquared) {
-        w.MoveTo(tx, ty);
+        Run(tx, ty);
         return;
     }
     const int h = ((g_GetDirIndex(px, py, tx, ty) + 4) >> 3) & 7;
@@ -227,8 +246,8 @@ bool KAutoPath::TryHeading(int px, int py, int heading, int wanted) {
     }
     if (best == 0) return false;
     m_nHeading = bestHeading;
-    w.MoveTo(px + static_cast<int>((int64_t{DirX(bestHeading)} * best) >> 10),
-             py + static_cast<int>((int64_t{DirY(bestHeading)} * best) >> 10));
+    Run(px + static_cast<int>((int64_t{DirX(bestHeading)} * best) >> 10),
+        py + static_cast<int>((int64_t{DirY(bestHeading)} * best) >> 10));
     return true;
 }
 
@@ -241,5 +260,5 @@ void KAutoPath::RandomDetour(int px, int py) {
         if (w.Random(100) <= 50) ry = -ry;
         if (!w.Blocked(px, py, rx * 1024, ry * 1024)) break;
     }
-    w.MoveTo(px + rx, py + ry);
+    Run(px + rx, py + ry);
 }

@@ -1,10 +1,12 @@
 // The walk to a far point of the current map: the path map gives the route
-// cell by cell, and the walker sends the client's character along it one
-// straight leg at a time (a new run only when the route turns, the leg is
-// nearly walked or the character stopped), steering around the scene's
-// barriers; the walk ends on arrival, when the character stops making
-// progress, or when the player moves the character himself.  Main thread
-// only.
+// cell by cell, the walker pulls it straight (each leg runs from where the
+// character stands to the farthest cell of the route that a straight line
+// on the path map reaches) and sends the client's character along it one
+// run a leg, a long leg in even parts the character's run takes, never more
+// than two runs a second.  A character held up on its way is steered around
+// the scene's barriers; the walk ends in the target's cell, when the
+// character stops making progress, or when the player moves the character
+// himself.  Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +25,8 @@ public:
     // point meets a barrier.
     virtual bool Blocked(int x, int y, int dx, int dy) = 0;
     virtual uint32_t Random(uint32_t n) = 0;
+    // The world's frame counter (18 frames a second).
+    virtual uint32_t Frame() = 0;
     // The auto-path bar: (1, shown) the walk, (2, on) the auto-play switch.
     virtual void ShowAutoPath(int a, int b) = 0;
     virtual void SystemMessage(const char* text) = 0;
@@ -54,13 +58,11 @@ public:
     int UnchangedCount() const { return m_nUnchanged; }
     int TargetX() const { return m_nTargetX; }
     int TargetY() const { return m_nTargetY; }
-    // The end of the leg the character was last sent along; false before
-    // the first.
-    bool Leg(int* x, int* y) const {
-        *x = m_nLegX;
-        *y = m_nLegY;
-        return m_bLeg;
-    }
+    // The farthest a run may go on each axis: the character's own step
+    // drops a destination further away than this.
+    static constexpr int kMaxRun = 5000;
+    // Frames at least between two runs of a walk.
+    static constexpr uint32_t kRunGap = 10;
 
     // Heads for a point (exposed for tests).
     void WalkToward(int tx, int ty);
@@ -69,11 +71,16 @@ private:
     // The ten fields of the walk back to none (the walker's heading stays).
     void ClearWalk(int subWorldId);
     void Arrive();
-    // The leg from (x, y): the end of the straight stretch of the route
-    // ahead within reach of one run (the target itself when the stretch
-    // ends there); false without a route from here.  `keep` tells whether
-    // the current leg still lies on that stretch and is not nearly walked.
-    bool NextLeg(int x, int y, int* lx, int* ly, bool* keep);
+    // The run from (x, y) along the route: to the farthest point of the
+    // route ahead in a straight line on the path map (the target itself
+    // from its cell or in sight of it), or the first even part of that leg
+    // that a run can take; false without a route from here.  `onTheWay`:
+    // the character stands short of its run's end.
+    bool NextRun(int x, int y, bool onTheWay, int* rx, int* ry);
+    // Whether the rate of runs lets one go now.
+    bool MayRun();
+    // Sends the character running to a point.
+    void Run(int x, int y);
     int FreeDistance(int px, int py, int heading, int step);
     bool TryHeading(int px, int py, int heading, int wanted);
     void RandomDetour(int px, int py);
@@ -87,9 +94,11 @@ private:
     int64_t m_nLastDistance = 0;
     int m_nUnchanged = 0;
     int m_nSubWorldId = -1;
-    bool m_bLeg = false;
-    int m_nLegX = 0, m_nLegY = 0;
+    bool m_bRun = false;  // a run of this walk went out
+    int m_nRunX = 0, m_nRunY = 0;
     int m_nStill = 0;  // steps in a row without moving
+    bool m_bRanOnce = false;  // a run went out since the world began
+    uint32_t m_uRunFrame = 0;  // the frame of the last run
     int m_nHeading = -1;
 };
 

@@ -2,6 +2,8 @@
 // path-finding part (the path map loaded on every new map, the walk stopped
 // and stepped), and the scene actions that start a walk.  The auto-play
 // behaviour itself keeps the module's do-nothing defaults.
+#include <cstdint>
+
 #include "core/CoreIds.h"
 #include "core/CoreNotify.h"
 #include "core/CoreNotifyHelpers.h"
@@ -34,10 +36,14 @@ namespace {
 const char kNoRoute[] = "T\xE4" "a \xAE\xE9 n\xB5y kh\xABng th\xD3 t\xF9 tim \xAE\xAD\xEAng!";
 const char kOtherMap[] = "Kh\xB8" "c b\xB6n \xAE\xE5 kh\xABng th\xD3 t\xF9 t\xD7m \xAE\xAD\xEAng!";
 
-// SACT_AUTO_PATH: a point in cells of 16 x 32 units.
+// SACT_AUTO_PATH: a mini-map pixel (16 x 32 units), the flag's.  The walk
+// aims at the middle of the pixel, so that it ends in the pixel and the
+// position shown is the flag's.
 int OnAutoPath(int x, int y) {
     if (g_AutoAi().enabled) g_AutoAi().SetEnabled(0);
-    if (g_StartAutoPathTo(x * 16, y * 32)) return 1;
+    const int64_t mx = int64_t{x} * 16 + 8, my = int64_t{y} * 32 + 16;
+    if (mx <= INT32_MAX && my <= INT32_MAX && mx >= INT32_MIN && my >= INT32_MIN &&
+        g_StartAutoPathTo(static_cast<int>(mx), static_cast<int>(my))) return 1;
     g_ShowSystemMessage(kNoRoute);
     return 0;
 }
@@ -48,9 +54,10 @@ int OnAutoPathTo(int x, int y) {
         g_ShowSystemMessage(kOtherMap);
         return 0;
     }
-    const int mx = x * 32, my = y * 32;
-    if (g_StartAutoPathTo(mx, my)) {
-        ntf::MapFlag(mx, my);
+    const int64_t mx = int64_t{x} * 32, my = int64_t{y} * 32;
+    if (mx <= INT32_MAX && my <= INT32_MAX && mx >= INT32_MIN && my >= INT32_MIN &&
+        g_StartAutoPathTo(static_cast<int>(mx), static_cast<int>(my))) {
+        ntf::MapFlag(static_cast<int>(mx), static_cast<int>(my));
         return 1;
     }
     g_ShowSystemMessage(kNoRoute);

@@ -5,6 +5,7 @@
 #include "engine/KRandom.h"
 #include "player/KAutoPath.h"
 #include "map/KSubWorld.h"
+#include "map/KSubWorldSet.h"
 #include "npc/Npc.h"
 #include "player/Player.h"
 
@@ -37,6 +38,7 @@ public:
         return SubWorld[0].TestBarrierMoveFine(slot, cx, cy, fx, fy, dx, dy) != 0;
     }
     uint32_t Random(uint32_t n) override { return g_Random(n); }
+    uint32_t Frame() override { return g_SubWorldSet.m_nLoopRate; }
     void ShowAutoPath(int a, int b) override { ntf::AutoPath(a, b); }
     void SystemMessage(const char* text) override { g_ShowSystemMessage(text); }
     bool AutoPlayOn() override { return g_AutoAi().enabled != 0; }
