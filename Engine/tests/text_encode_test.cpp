@@ -8,6 +8,7 @@
 namespace {
 
 using Bytes = std::string;
+using plat::CodePage;
 
 // Runs an in-place function on a heap buffer of exactly the text's length, so
 // that the sanitizer sees any access past it.
@@ -24,7 +25,9 @@ Bytes InPlace(const Bytes& in, F f, int* result = nullptr, bool terminated = tru
     return Bytes(buf.data(), buf.data() + std::max(n, 0));
 }
 
-Bytes Encode(const Bytes& in, int* result = nullptr) { return InPlace(in, TEncodeText, result); }
+Bytes Encode(const Bytes& in, int* result = nullptr, CodePage cp = CodePage::Gbk) {
+    return InPlace(in, [cp](char* p, int n) { return TEncodeText(p, n, cp); }, result);
+}
 
 Bytes B(std::initializer_list<int> bytes) {
     Bytes s;
@@ -71,12 +74,40 @@ TEST(TextEncode, MarkupBecomesControlBytes) {
         {"CR at the end", "x\r", "x\n"},
         {"dropped bytes", B({'a', 127, 128, 1, 27, 'b'}), "ab"},
         {"tab and LF stay", "a\tb\nc", "a\tb\nc"},
-        {"tag after a lead byte is plain text", "\xE0<c=Red>", "\xE0<c=Red>"},
-        {"double-byte pair copied whole", B({0xB0, 0x0D, 'a'}), B({0xB0, 0x0D, 'a'})},
-        {"dangling lead byte padded when markup made room", B({'<', 'c', '>', 'a', 0xE0}),
-         B({3, 'a', 0xE0, ' '})},
     };
-    for (const EncodeCase& c : cases) EXPECT_EQ(Encode(c.in), c.out) << c.name;
+    for (const EncodeCase& c : cases) {
+        EXPECT_EQ(Encode(c.in, nullptr, CodePage::Gbk), c.out) << c.name;
+        EXPECT_EQ(Encode(c.in, nullptr, CodePage::Tcvn3), c.out) << c.name;
+    }
+}
+
+// Bytes from 129 up: in GBK the lead of a pair, whatever follows it; in TCVN3
+// a letter of its own, after which markup is read and nothing is added.
+struct CodePageCase {
+    const char* name;
+    CodePage cp;
+    Bytes in;
+    Bytes out;
+};
+
+Bytes Tcvn(const char* utf8) { return plat::Utf8ToGame(utf8, CodePage::Tcvn3); }
+
+TEST(TextEncode, LettersFrom129UpByCodePage) {
+    const CodePageCase cases[] = {
+        {"tag after a lead byte is plain text", CodePage::Gbk, "\xE0<c=Red>", "\xE0<c=Red>"},
+        {"tag after a letter is read", CodePage::Tcvn3, "\xE0<c=Red>", B({0xE0, 2, 255, 0, 0})},
+        {"double-byte pair copied whole", CodePage::Gbk, B({0xB0, 0x0D, 'a'}), B({0xB0, 0x0D, 'a'})},
+        {"CR after a letter", CodePage::Tcvn3, B({0xB0, 0x0D, 'a'}), B({0xB0, '\n', 'a'})},
+        {"dangling lead byte padded when markup made room", CodePage::Gbk, B({'<', 'c', '>', 'a', 0xE0}),
+         B({3, 'a', 0xE0, ' '})},
+        {"no pad after a last letter", CodePage::Tcvn3, B({'<', 'c', '>', 'a', 0xE0}), B({3, 'a', 0xE0})},
+        {"a line ending in a toned letter", CodePage::Tcvn3, Tcvn("Việt nhé"), Tcvn("Việt nhé")},
+        {"a picture after a toned letter", CodePage::Tcvn3, Tcvn("quá<pic=3>"), Tcvn("quá") + B({6, 3, 0})},
+        {"a picture after a lead byte", CodePage::Gbk, "\xB0<pic=3>", "\xB0<pic=3>"},
+    };
+    for (const CodePageCase& c : cases) EXPECT_EQ(Encode(c.in, nullptr, c.cp), c.out) << c.name;
+    ASSERT_EQ(Tcvn("é").size(), 1u);
+    EXPECT_GE(static_cast<unsigned char>(Tcvn("é")[0]), 129);
 }
 
 TEST(TextEncode, ResultAndTerminator) {
@@ -88,6 +119,11 @@ TEST(TextEncode, ResultAndTerminator) {
     // nothing is written past the text.
     EXPECT_EQ(Encode(B({'a', 'b', 0xE0}), &n), B({'a', 'b', 0xE0}));
     EXPECT_EQ(n, 3);
+
+    // Where the code page is not given, it is the game's: TCVN3 without a window.
+    EXPECT_EQ(TGameCodePage(), CodePage::Tcvn3);
+    std::vector<char> last = {'<', 'c', '>', 'a', static_cast<char>(0xE0)};
+    EXPECT_EQ(TEncodeText(last.data(), 5), 3);
 
     char one[1] = {'x'};
     EXPECT_EQ(TEncodeText(one, 1), 1);
@@ -111,22 +147,30 @@ TEST(TextEncode, SpecialAllowChars) {
 }
 
 TEST(TextEncode, FilterKeepsWellFormedItems) {
-    const EncodeCase cases[] = {
-        {"colour and text", B({2, 1, 2, 3, 'a'}), B({2, 1, 2, 3, 'a'})},
-        {"stray and unknown bytes go", B({3, 'a', 5, 127, 128, 1, 'b', 7}), "ab"},
-        {"tab, LF and pairs stay", B({'\t', '\n', 0xB0, 0xA1}), B({'\t', '\n', 0xB0, 0xA1})},
-        {"cut-off colour ends the walk", B({'a', 2, 1, 2}), "a"},
-        {"cut-off pair ends the walk", B({'a', 0xE0}), "a"},
-        {"cut-off picture ends the walk", B({'a', 6, 1}), "a"},
-        {"picture at the end stays", B({'a', 6, 1, 0}), B({'a', 6, 1, 0})},
+    const CodePageCase cases[] = {
+        {"colour and text", CodePage::Gbk, B({2, 1, 2, 3, 'a'}), B({2, 1, 2, 3, 'a'})},
+        {"stray and unknown bytes go", CodePage::Gbk, B({3, 'a', 5, 127, 128, 1, 'b', 7}), "ab"},
+        {"stray and unknown bytes go", CodePage::Tcvn3, B({3, 'a', 5, 127, 128, 1, 'b', 7}), "ab"},
+        {"tab, LF and pairs stay", CodePage::Gbk, B({'\t', '\n', 0xB0, 0xA1}), B({'\t', '\n', 0xB0, 0xA1})},
+        {"tab, LF and letters stay", CodePage::Tcvn3, B({'\t', '\n', 0xB0, 0xA1}), B({'\t', '\n', 0xB0, 0xA1})},
+        {"cut-off colour ends the walk", CodePage::Gbk, B({'a', 2, 1, 2}), "a"},
+        {"cut-off pair ends the walk", CodePage::Gbk, B({'a', 0xE0}), "a"},
+        {"a last letter stays", CodePage::Tcvn3, B({'a', 0xE0}), B({'a', 0xE0})},
+        {"a control byte is a second byte", CodePage::Gbk, B({0xE0, 3, 'b'}), B({0xE0, 3, 'b'})},
+        {"a stray end of colour after a letter goes", CodePage::Tcvn3, B({0xE0, 3, 'b'}), B({0xE0, 'b'})},
+        {"a colour after a letter stays", CodePage::Tcvn3, B({0xE0, 2, 1, 2, 3, 'b'}), B({0xE0, 2, 1, 2, 3, 'b'})},
+        {"cut-off picture ends the walk", CodePage::Gbk, B({'a', 6, 1}), "a"},
+        {"picture at the end stays", CodePage::Gbk, B({'a', 6, 1, 0}), B({'a', 6, 1, 0})},
     };
-    for (const EncodeCase& c : cases) EXPECT_EQ(InPlace(c.in, TFilterEncodedText), c.out) << c.name;
+    for (const CodePageCase& c : cases)
+        EXPECT_EQ(InPlace(c.in, [&c](char* p, int n) { return TFilterEncodedText(p, n, c.cp); }), c.out) << c.name;
 }
 
 TEST(TextEncode, ClearRemovesOneKindOfItem) {
     const Bytes text = B({'a', 2, 3, 3, 3, 'b', 3, 6, 2, 0, 0xB0, 2, 4, 9, 9, 9, 5, 'c'});
     auto clear = [&](int code) {
-        return InPlace(text, [code](char* p, int n) { return TClearSpecialCtrlInEncodedText(p, n, code); });
+        return InPlace(text,
+                       [code](char* p, int n) { return TClearSpecialCtrlInEncodedText(p, n, code, CodePage::Gbk); });
     };
     // Colour data and second bytes that equal the code are not items.
     EXPECT_EQ(clear(2), B({'a', 'b', 3, 6, 2, 0, 0xB0, 2, 4, 9, 9, 9, 5, 'c'}));
@@ -143,12 +187,32 @@ TEST(TextEncode, ClearRemovesOneKindOfItem) {
               B({'a', 6, 1}));
     EXPECT_EQ(InPlace(B({'a', 2, 1}), [](char* p, int len) { return TClearSpecialCtrlInEncodedText(p, len, 2); }),
               "a");
+
+    // After a letter from 129 up: in GBK the control byte is its second
+    // byte; in TCVN3 it is an item of its own.
+    const CodePageCase cases[] = {
+        {"colour after a lead byte", CodePage::Gbk, B({'a', 0xE1, 2, 1, 2, 3, 'b', 3}), B({'a', 0xE1, 2, 1})},
+        {"colour after a letter", CodePage::Tcvn3, B({'a', 0xE1, 2, 1, 2, 3, 'b', 3}), B({'a', 0xE1, 'b', 3})},
+        {"picture after a letter", CodePage::Tcvn3, B({0xE1, 6, 2, 0, 'b'}), B({0xE1, 6, 2, 0, 'b'})},
+    };
+    for (const CodePageCase& c : cases)
+        EXPECT_EQ(InPlace(c.in, [&c](char* p, int n) { return TClearSpecialCtrlInEncodedText(p, n, 2, c.cp); }),
+                  c.out)
+            << c.name;
 }
 
 TEST(TextEncode, RemoveCtrlLeavesPlainText) {
     const Bytes text = B({2, 9, 9, 9, 'H', 'i', 3, 6, 1, 0, '\t', 4, 9, 9, 9, 0xB0, 0xA1, 5, '\n', 1, 2, 7});
-    EXPECT_EQ(InPlace(text, TRemoveCtrlInEncodedText), B({'H', 'i', '\t', 0xB0, 0xA1, '\n'}));
+    for (CodePage cp : {CodePage::Gbk, CodePage::Tcvn3})
+        EXPECT_EQ(InPlace(text, [cp](char* p, int n) { return TRemoveCtrlInEncodedText(p, n, cp); }),
+                  B({'H', 'i', '\t', 0xB0, 0xA1, '\n'}));
     EXPECT_EQ(TRemoveCtrlInEncodedText(nullptr, 3), 0);
+    // A toned letter before a colour, a picture and a line that ends in one.
+    const Bytes toned = B({'a', 0xE1, 2, 9, 9, 9, 'b', 0xE1, 6, 1, 0, 0xE1});
+    EXPECT_EQ(InPlace(toned, [](char* p, int n) { return TRemoveCtrlInEncodedText(p, n, CodePage::Tcvn3); }),
+              B({'a', 0xE1, 'b', 0xE1, 0xE1}));
+    EXPECT_EQ(InPlace(toned, [](char* p, int n) { return TRemoveCtrlInEncodedText(p, n, CodePage::Gbk); }),
+              B({'a', 0xE1, 2, 9, 9, 9, 'b', 0xE1, 6}));
 }
 
 TEST(TextEncode, FindStepsOverItems) {

@@ -14,6 +14,11 @@
 namespace {
 
 using Bytes = std::string;
+using plat::CodePage;
+// The tables below are of GBK unless they say otherwise: there a byte from
+// 129 up leads a double-byte character; in TCVN3 it is a letter of its own.
+constexpr CodePage kGbk = CodePage::Gbk;
+constexpr CodePage kTcvn = CodePage::Tcvn3;
 
 Bytes B(std::initializer_list<int> bytes) {
     Bytes s;
@@ -99,10 +104,62 @@ TEST_F(TextLayout, LineCount) {
     for (const LineCase& c : cases) {
         Buf b(c.text);
         int widest = -1;
-        EXPECT_EQ(TGetEncodedTextLineCount(b.p(), b.n(), c.width, &widest, c.font, 0, 0, c.noPicLines), c.lines)
+        EXPECT_EQ(TGetEncodedTextLineCount(b.p(), b.n(), c.width, &widest, c.font, 0, 0, c.noPicLines, kGbk), c.lines)
             << c.name;
         EXPECT_EQ(widest, c.widest) << c.name;
     }
+}
+
+// Where the first line ends: in TCVN3 at the last space that fits when the
+// line would end inside a word (the spaces there left out), by character
+// when the line has no such space; in GBK by character always.  Colour items
+// are neither letters nor spaces.
+TEST_F(TextLayout, LinesOfOneByteTextBreakBetweenWords) {
+    const Bytes colour = B({2, 1, 2, 3}), end = B({3});
+    const Bytes vn = plat::Utf8ToGame("Số lần hồi sinh", kTcvn);  // 2 + 1 + 3 + 1 + 3 + 1 + 4 letters
+    struct {
+        const char* name;
+        CodePage cp;
+        Bytes text;
+        int width, lines, first;
+    } cases[] = {
+        {"at the last space that fits", kTcvn, "aaa bbb cccc", 9, 2, 7},
+        {"by character in GBK", kGbk, "aaa bbb cccc", 9, 2, 9},
+        {"a run of spaces at the break is left out", kTcvn, "aaa   bbbbb", 8, 2, 3},
+        {"no space: by character", kTcvn, "abcdefghijkl", 10, 2, 10},
+        {"a word longer than a line goes down, then is cut", kTcvn, "aa bbbbbb", 5, 3, 2},
+        {"the same in GBK", kGbk, "aa bbbbbb", 5, 2, 5},
+        {"toned letters are letters of one unit", kTcvn, vn, 8, 2, 6},
+        {"leading spaces are no place to break", kTcvn, "  abcdefghij", 5, 3, 5},
+        {"a line that fills before a space ends there", kTcvn, "abcdefgh ij", 8, 2, 8},
+        {"colour items inside the word that goes on", kTcvn, "aaaa bbb" + colour + "b" + end + " ccc", 8, 2, 4},
+        {"the same in GBK", kGbk, "aaaa bbb" + colour + "b" + end + " ccc", 8, 2, 8},
+        {"a colour item before the space", kTcvn, "aaaa" + colour + " bbbbb", 8, 2, 4},
+        {"a colour item after the full line", kTcvn, "aaaa bbb" + colour + " ccc", 8, 2, 8},
+        {"a closing mark goes down with its word", kTcvn, "aaaaa bbb, c", 10, 2, 5},
+        {"the same in GBK", kGbk, "aaaaa bbb, c", 10, 2, 8},
+        {"a face stays with the word before it", kTcvn, "ab cd" + Pic(3), 8, 3, 2},
+        {"the same in GBK", kGbk, "ab cd" + Pic(3), 8, 2, 5},
+        {"a face after a space moves alone", kTcvn, "ab " + Pic(3) + "c", 8, 2, 3},
+        {"no width: one line", kTcvn, "aaa bbb ccc", 0, 1, 11},
+    };
+    for (auto& c : cases) {
+        Buf b(c.text);
+        int widest = -1;
+        EXPECT_EQ(TGetEncodedTextLineCount(b.p(), b.n(), c.width, &widest, 16, 0, 0, 1, c.cp), c.lines) << c.name;
+        EXPECT_EQ(TGetEncodedTextLineCount(b.p(), b.n(), c.width, &widest, 16, 0, 1, 1, c.cp), 1) << c.name;
+        EXPECT_EQ(widest, c.first) << c.name;
+    }
+
+    // A word moved down is walked once in the counters: the space before
+    // it counts, its letters count on the new line.
+    Buf w("aa bbbbbb");
+    int pics = -1, units = -1, bytes = -1;
+    EXPECT_EQ(TGetItemChatLineCount(w.p(), w.n(), 5, nullptr, 16, &pics, &units, &bytes, 0, 0, 1, kTcvn), 3);
+    EXPECT_EQ(units, 1);
+    EXPECT_EQ(bytes, 9);
+    // Skipping the first line starts at the word.
+    EXPECT_EQ(TGetEncodedTextLineCount(w.p(), w.n(), 5, nullptr, 16, 1, 0, 1, kTcvn), 2);
 }
 
 TEST_F(TextLayout, LineCountSkipAndLimit) {
@@ -147,7 +204,7 @@ TEST_F(TextLayout, CutOffItemsEndTheWalk) {
     for (const Bytes& text : {"ab" + B({6, 1}), "ab" + B({0xB0}), "ab" + B({2, 1})}) {
         Buf b(text);
         int widest = 0;
-        EXPECT_EQ(TGetEncodedTextLineCount(b.p(), b.n(), 10, &widest, 16, 0, 0, 0), 1);
+        EXPECT_EQ(TGetEncodedTextLineCount(b.p(), b.n(), 10, &widest, 16, 0, 0, 0, kGbk), 1);
         EXPECT_EQ(widest, 2);
     }
 }
@@ -155,7 +212,7 @@ TEST_F(TextLayout, CutOffItemsEndTheWalk) {
 TEST_F(TextLayout, ItemChatCounters) {
     Buf b("ab" + kWide + Pic(1) + B({2, 1, 2, 3}) + "\n" + "c" + kWide);
     int widest = 0, pics = -1, units = -1, bytes = -1;
-    EXPECT_EQ(TGetItemChatLineCount(b.p(), b.n(), 0, &widest, 16, &pics, &units, &bytes, 0, 0, 1), 2);
+    EXPECT_EQ(TGetItemChatLineCount(b.p(), b.n(), 0, &widest, 16, &pics, &units, &bytes, 0, 0, 1, kGbk), 2);
     EXPECT_EQ(widest, 8);
     EXPECT_EQ(pics, 0);
     EXPECT_EQ(units, 3);
@@ -228,10 +285,15 @@ TEST_F(TextLayout, OutputLenPos) {
     for (auto& c : cases) {
         Buf b(c.text);
         int units = c.wanted;
-        EXPECT_EQ(TGetEncodedTextOutputLenPos(b.p(), b.n(), &units, c.stopShort, 16), c.pos) << c.name;
+        EXPECT_EQ(TGetEncodedTextOutputLenPos(b.p(), b.n(), &units, c.stopShort, 16, kGbk), c.pos) << c.name;
         EXPECT_EQ(units, c.taken) << c.name;
     }
-    int units = 5;
+    // In TCVN3 the bytes of kWide are two letters of a unit each.
+    Buf t("ab" + kWide + "c");
+    int units = 3;
+    EXPECT_EQ(TGetEncodedTextOutputLenPos(t.p(), t.n(), &units, 1, 16, kTcvn), 3);
+    EXPECT_EQ(units, 3);
+    units = 5;
     EXPECT_EQ(TGetEncodedTextOutputLenPos(nullptr, 5, &units, 1, 16), 0);
     EXPECT_EQ(units, 0);
     EXPECT_EQ(TGetEncodedTextOutputLenPos("abc", 3, nullptr, 1, 16), 0);
@@ -247,10 +309,14 @@ TEST_F(TextLayout, SplitEncodedString) {
     EXPECT_EQ(TSplitEncodedString(b.p(), b.n(), 0, 0), 0);
     EXPECT_EQ(TSplitEncodedString(b.p(), b.n(), -5, 0), 0);
     Buf w("a" + kWide + Pic(1));
-    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 2, 1), 1);
-    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 2, 0), 3);
-    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 4, 1), 3);
-    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 4, 0), 6);
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 2, 1, kGbk), 1);
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 2, 0, kGbk), 3);
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 4, 1, kGbk), 3);
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 4, 0, kGbk), 6);
+    // In TCVN3 the bytes of "a" + kWide are three letters.
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 2, 1, kTcvn), 2);
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 4, 1, kTcvn), 3);
+    EXPECT_EQ(TSplitEncodedString(w.p(), w.n(), 4, 0, kTcvn), 6);
     // A cut-off item taken whole still ends at the length.
     Buf cut("abcd" + B({2, 1}));
     EXPECT_EQ(TSplitEncodedString(cut.p(), cut.n(), 5, 0), 6);
@@ -327,6 +393,7 @@ struct LimitCase {
     int width, lines, size;
     Bytes out;
     int font = 16;
+    CodePage cp = kGbk;
 };
 
 TEST_F(TextLayout, LimitLenEncodedString) {
@@ -342,12 +409,18 @@ TEST_F(TextLayout, LimitLenEncodedString) {
         {"picture measured until it fits", Pic(3) + "abcdefg", 10, 1, 64, Pic(3) + ".."},
         {"cut to the size without ellipsis", "ab\ncdefgh", 10, 2, 5, "ab\ncd"},
         {"two bytes of the last line make room for the ellipsis", "ab\ncd\nef", 10, 2, 64, "ab\nc.."},
+        // TCVN3: lines broken between words; the last one filled up to its "..".
+        {"one line of letters", "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1", 10, 1, 64,
+         "\xB0\xA1\xB0\xA1\xB0\xA1\xB0\xA1..", 16, kTcvn},
+        {"earlier lines end at a space", "aaa bbb ccc ddd eee", 10, 2, 64, "aaa bbb ccc ddd ..", 16, kTcvn},
+        {"the last line fills inside a word", "aaa bbbbbbbbbbbbbb", 10, 2, 64, "aaa bbbbbbbb..", 16, kTcvn},
+        {"fits at the words", "aaa bbb ccc ddd", 10, 2, 64, "aaa bbb ccc ddd", 16, kTcvn},
     };
     for (const LimitCase& c : cases) {
         Buf b(c.text);
         std::vector<char> out(c.size, '#');
         int size = c.size;
-        char* r = TGetLimitLenEncodedString(b.p(), b.n(), c.font, c.width, out.data(), &size, c.lines, 1);
+        char* r = TGetLimitLenEncodedString(b.p(), b.n(), c.font, c.width, out.data(), &size, c.lines, 1, c.cp);
         ASSERT_EQ(r, out.data()) << c.name;
         EXPECT_EQ(Bytes(out.data(), size), c.out) << c.name;
     }
@@ -376,8 +449,9 @@ TEST_F(TextLayout, LimitLenEncodedStringRefusals) {
 // buffer, never splits an item, and is a prefix of the text (plus "..").
 TEST_F(TextLayout, LimitLenEncodedStringStaysInItsBuffer) {
     std::mt19937 rng(11);
-    const Bytes pieces[] = {"a", "b", ",", "\n", kWide, Pic(1), Pic(2), Pic(3), B({2, 1, 2, 3}), B({3})};
+    const Bytes pieces[] = {"a", "b", ",", " ", "\n", kWide, Pic(1), Pic(2), Pic(3), B({2, 1, 2, 3}), B({3})};
     for (int round = 0; round < 3000; ++round) {
+        const CodePage cp = round % 2 ? kTcvn : kGbk;
         Bytes text;
         const int n = static_cast<int>(rng() % 20);
         for (int i = 0; i < n; ++i) text += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
@@ -388,7 +462,7 @@ TEST_F(TextLayout, LimitLenEncodedStringStaysInItsBuffer) {
         Buf b(text);
         std::vector<char> out(size);
         int s = size;
-        ASSERT_EQ(TGetLimitLenEncodedString(b.p(), b.n(), 16, width, out.data(), &s, lines, static_cast<int>(rng() % 2)),
+        ASSERT_EQ(TGetLimitLenEncodedString(b.p(), b.n(), 16, width, out.data(), &s, lines, static_cast<int>(rng() % 2), cp),
                   out.data());
         ASSERT_LE(s, size);
         Bytes got(out.data(), s);
@@ -396,17 +470,22 @@ TEST_F(TextLayout, LimitLenEncodedStringStaysInItsBuffer) {
             text.compare(0, got.size(), got) != 0)
             got.resize(got.size() - 2);
         ASSERT_EQ(text.compare(0, got.size(), got), 0) << "not a prefix, round " << round;
-        ASSERT_EQ(TSplitEncodedString(b.p(), b.n(), static_cast<int>(got.size()), 1), static_cast<int>(got.size()))
+        ASSERT_EQ(TSplitEncodedString(b.p(), b.n(), static_cast<int>(got.size()), 1, cp), static_cast<int>(got.size()))
             << "splits an item, round " << round;
     }
 }
 
 TEST(TextLayoutChars, NotAllowedAtLineHead) {
     for (const char* s : {"!", ")", ",", ":", ";", ">", "?"}) EXPECT_EQ(TIsCharacterNotAlowAtLineHead(s), 1) << s;
-    for (int second : {0xA2, 0xA3, 0xAF, 0xB1, 0xB3, 0xB5, 0xB7, 0xB9, 0xBB, 0xBD, 0xBF})
-        EXPECT_EQ(TIsCharacterNotAlowAtLineHead(B({0xA1, second}).c_str()), 2) << second;
-    for (int second : {0xA1, 0xA9, 0xAC, 0xAE, 0xBA, 0xBB, 0xBE, 0xBF, 0xDD, 0xFD})
-        EXPECT_EQ(TIsCharacterNotAlowAtLineHead(B({0xA3, second}).c_str()), 2) << second;
+    for (int second : {0xA2, 0xA3, 0xAF, 0xB1, 0xB3, 0xB5, 0xB7, 0xB9, 0xBB, 0xBD, 0xBF}) {
+        EXPECT_EQ(TIsCharacterNotAlowAtLineHead(B({0xA1, second}).c_str(), kGbk), 2) << second;
+        EXPECT_EQ(TIsCharacterNotAlowAtLineHead(B({0xA1, second}).c_str(), kTcvn), 0) << "two letters";
+    }
+    for (int second : {0xA1, 0xA9, 0xAC, 0xAE, 0xBA, 0xBB, 0xBE, 0xBF, 0xDD, 0xFD}) {
+        EXPECT_EQ(TIsCharacterNotAlowAtLineHead(B({0xA3, second}).c_str(), kGbk), 2) << second;
+        EXPECT_EQ(TIsCharacterNotAlowAtLineHead(B({0xA3, second}).c_str(), kTcvn), 0) << "two letters";
+    }
+    EXPECT_EQ(TIsCharacterNotAlowAtLineHead(",", kTcvn), 1);
     for (const Bytes& s : {Bytes("a"), Bytes("("), Bytes("."), B({0xA1, 0xA1}), B({0xA3, 0xA8}), B({0xB0, 0xA2})})
         EXPECT_EQ(TIsCharacterNotAlowAtLineHead(s.c_str()), 0);
     EXPECT_EQ(TIsCharacterNotAlowAtLineHead(""), 0);
@@ -419,11 +498,13 @@ TEST(TextLayoutChars, SecondVisibleCharacter) {
     const int n = static_cast<int>(text.size());
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 0, n), p + 1);
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 1, n), p + 2);
-    EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 2, n), p + 4);
+    EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 2, n, kGbk), p + 4);
+    EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 2, n, kTcvn), p + 3) << "a letter of its own";
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 4, n), nullptr) << "line break follows";
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 6, n), nullptr) << "colour item follows";
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 0, 1), nullptr) << "text ends first";
-    EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 1, 3), nullptr) << "second char cut off";
+    EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 1, 3, kGbk), nullptr) << "second char cut off";
+    EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 1, 3, kTcvn), p + 2);
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, 0, 0), nullptr);
     EXPECT_EQ(TGetSecondVisibleCharacterThisLine(p, -1, n), nullptr);
 }
@@ -469,13 +550,43 @@ TEST_F(TextLayout, WrapAtSpaces) {
         {"empty", "", 5, ""},
     };
     for (const Case& c : cases) {
-        const std::string out = WrapEncodedTextAtSpaces(c.text, c.width, 16);
+        const std::string out = WrapEncodedTextAtSpaces(c.text, c.width, 16, kGbk);
         EXPECT_EQ(out, c.wrapped) << c.name;
         if (c.width <= 0 || c.name == std::string("a word wider than a line is left whole")) continue;
         // Laid out at the width, the text has exactly the lines its breaks make.
         const int breaks = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
-        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), c.width, nullptr, 16, 0, 0, 1),
+        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), c.width, nullptr, 16, 0, 0, 1, kGbk),
                   out.empty() ? 0 : breaks + 1)
+            << c.name;
+    }
+}
+
+// In TCVN3 a toned letter is a letter like any other: nothing is added after
+// it, and the layout itself breaks at the same spaces.
+TEST_F(TextLayout, WrapAtSpacesInTcvn3) {
+    const Bytes toned = "\xE0";
+    struct {
+        const char* name;
+        Bytes text;
+        int width;
+        Bytes wrapped;
+    } cases[] = {
+        {"a toned letter before a break", "x" + toned + " yy", 4, "x" + toned + "\nyy"},
+        {"a toned letter before a line break", "ab" + toned + "\ncd", 10, "ab" + toned + "\ncd"},
+        {"a toned letter before a colour", toned + B({2, 255, 0, 0}) + "b", 10, toned + B({2, 255, 0, 0}) + "b"},
+        {"letters from 129 up are one unit", toned + toned + toned + " " + toned, 6, toned + toned + toned + " " + toned},
+    };
+    for (auto& c : cases) {
+        const std::string out = WrapEncodedTextAtSpaces(c.text, c.width, 16, kTcvn);
+        EXPECT_EQ(out, c.wrapped) << c.name;
+        const int breaks = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
+        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), c.width, nullptr, 16, 0, 0, 1, kTcvn),
+                  breaks + 1)
+            << c.name;
+        // The layout breaks the text as given where the wrapping does.
+        EXPECT_EQ(TGetEncodedTextLineCount(c.text.data(), static_cast<int>(c.text.size()), c.width, nullptr, 16, 0, 0, 1,
+                                           kTcvn),
+                  breaks + 1)
             << c.name;
     }
 }
@@ -487,9 +598,9 @@ TEST_F(TextLayout, WrappedSentenceBreaksOnlyBetweenWords) {
     const Bytes text = "Nh" + toned + "n " + B({2, 0, 255, 0}) + "Ctrl+D" + B({3}) + " c" + toned + " th" + toned +
                        " m" + toned + "/" + toned + "ng so s" + toned + "nh trang b" + toned + ".";
     for (int width = 8; width <= 40; ++width) {
-        const std::string out = WrapEncodedTextAtSpaces(text, width, 12);
+        const std::string out = WrapEncodedTextAtSpaces(text, width, 12, kGbk);
         const int breaks = static_cast<int>(std::count(out.begin(), out.end(), '\n'));
-        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), width, nullptr, 12, 0, 0, 1),
+        EXPECT_EQ(TGetEncodedTextLineCount(out.data(), static_cast<int>(out.size()), width, nullptr, 12, 0, 0, 1, kGbk),
                   breaks + 1)
             << "width " << width;
         // Without its breaks and their added spaces the text is the original.

@@ -413,10 +413,29 @@ TEST_F(EditTest, ToneMarksTypedOnTheirOwnGoOntoTheLetterBeforeTheCaret) {
     ASSERT_EQ(wideA.size(), 2u);
     keys({"a", "a", acute});
     EXPECT_EQ(Text(wide), "a" + wideA);
-    wide.ClearText();
-    keys({"a", "a", "a", acute});
-    EXPECT_EQ(Text(wide), "aaa");
-    EXPECT_EQ(wide.GetCaret(), 3);
+    // At the limit the text stays as it was wherever the caret is: the wider
+    // letter would cut the end of the text.  One byte short of the limit it
+    // fits exactly.
+    struct AtLimit {
+        const char* typed;
+        int left;  // Left presses before the mark
+        std::string kept;
+        int caret;
+    } atLimit[] = {
+        {"aaa", 0, "aaa", 3},
+        {"abc", 2, "abc", 1},
+        {"bac", 1, "bac", 2},
+        {"ab", 1, wideA + "b", 2},
+        {"ba", 0, "b" + wideA, 3},
+    };
+    for (const AtLimit& c : atLimit) {
+        wide.ClearText();
+        ui.Type(c.typed);
+        for (int i = 0; i < c.left; ++i) ui.KeyDown(VK_LEFT);
+        keys({acute});
+        EXPECT_EQ(Text(wide), c.kept) << c.typed << " " << c.left;
+        EXPECT_EQ(wide.GetCaret(), c.caret) << c.typed << " " << c.left;
+    }
     w.reset();
 }
 

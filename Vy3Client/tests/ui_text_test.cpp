@@ -136,6 +136,44 @@ TEST(UiText, TextsStayInsideTheirLabel) {
                   breaks + 1)
             << c.text;
     }
+}
+
+// Text with colours (the revive box's question) in several lines: in TCVN3
+// broken at the last space that fits a line, colour items counting as
+// neither letters nor spaces; a word longer than a line is left for the
+// presentation to cut; GBK text is drawn as it is, broken where lines fill.
+TEST(UiText, ColouredLinesBreakBetweenWordsInTheOneByteCodePage) {
+    UiHarness ui;
+    auto tcvn = [](const char* utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); };
+    const std::string yellow = "\x02\xFF\xFF\x00", end = "\x03";
+    const std::string revive =
+        tcvn("Bạn đã bị trọng thương! Chọn cách hồi sinh. Số lần hồi sinh tại chỗ: ") + yellow + "3" + end;
+    const struct {
+        plat::CodePage cp;
+        std::string text, drawn;
+    } cases[] = {
+        {plat::CodePage::Tcvn3, revive,
+         tcvn("Bạn đã bị trọng") + "\n" + tcvn("thương! Chọn") + "\n" + tcvn("cách hồi sinh.") + "\n" +
+             tcvn("Số lần hồi sinh") + "\n" + tcvn("tại chỗ: ") + yellow + "3" + end},
+        {plat::CodePage::Tcvn3, yellow + "aaaa" + end + " bbbb" + yellow + "cccc dd" + end + "dd",
+         yellow + "aaaa" + end + " bbbb" + yellow + "cccc\ndd" + end + "dd"},
+        {plat::CodePage::Tcvn3, yellow + std::string(20, 'a') + end, yellow + std::string(20, 'a') + end},
+        {plat::CodePage::Gbk, revive, revive},
+    };
+    for (const auto& c : cases) {
+        ui.system.codePage = c.cp;
+        KWndText512 label;
+        ASSERT_TRUE(ui.Layout("[L]\nLeft=0\nTop=0\nWidth=100\nHeight=80\nMultiLine=1\n", {{&label, "L"}}));
+        label.SetText(c.text.c_str(), static_cast<int>(c.text.size()));
+        ui.shell.ClearDrawn();
+        label.PaintWindow();
+        ASSERT_EQ(ui.shell.texts.size(), 1u) << c.text;
+        EXPECT_EQ(ui.shell.texts[0].text, c.drawn) << c.text;
+    }
+}
+
+TEST(UiText, ButtonLabelsAreCutAndCentred) {
+    UiHarness ui;
     // A button's label is cut the same way and centred on what is left.
     KWndLabeledButton button;
     ASSERT_TRUE(ui.Layout("[B]\nLeft=10\nTop=10\nWidth=60\nHeight=22\nFont=12\nLabel=Xem trang b\xDE\n", {{&button, "B"}}));

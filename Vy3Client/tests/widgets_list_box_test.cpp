@@ -73,10 +73,16 @@ TEST(WidgetsListBox, RowsAreKeyedAndCellsChecked) {
     EXPECT_EQ(f.list.GetItemData(6), -1);
     EXPECT_EQ(f.list.SetItemData(6, 1), 0);
     EXPECT_EQ(f.list.SetItemColor(6, 1), 0);
-    // A long text is cut to 64 bytes at a character boundary.
+    // A long text is cut to 64 bytes at a character boundary: in GBK before
+    // the double-byte character that would pass them, in TCVN3 after the
+    // letter that fills them.
     const std::string longText = std::string(63, 'x') + "\xB0\xA1" + "yyyy";
+    f.ui.system.codePage = plat::CodePage::Gbk;
     f.list.SetItem(9, 0, longText.c_str(), 0xFFFFFFFFu);
     EXPECT_EQ(f.Text(9, 0), std::string(63, 'x'));
+    f.ui.system.codePage = plat::CodePage::Tcvn3;
+    f.list.SetItem(9, 0, longText.c_str(), 0xFFFFFFFFu);
+    EXPECT_EQ(f.Text(9, 0), std::string(63, 'x') + "\xB0");
 }
 
 TEST(WidgetsListBox, RowsGrowToTheirTallestCellAndTheListWithThem) {

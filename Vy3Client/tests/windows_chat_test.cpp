@@ -283,6 +283,36 @@ TEST_F(ChatTest, TypedLinesGoToEachChannelAndToPlayers) {
     EXPECT_EQ(bar.input, "&Bob hey");
 }
 
+// A line of the game's text as it goes to the server: nothing added after a
+// toned letter of TCVN3 and a face found right after one; GBK lines keep a
+// double-byte character whole, a lead byte at the end with a space.
+TEST_F(ChatTest, TypedLinesInEitherCodePage) {
+    UiRegisterListedWindows();
+    ui.WriteFile("\\Ui\\FaceDetail.ini", "[List]\nCount=1\n[Face1]\nText=:)\nTip=smile\n");
+    UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();
+    BindAll();
+    auto tcvn = [](const char* utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); };
+    const struct {
+        plat::CodePage cp;
+        std::string typed, sent;
+    } cases[] = {
+        {plat::CodePage::Tcvn3, tcvn("Việt nhé"), tcvn("Việt nhé")},
+        {plat::CodePage::Tcvn3, tcvn("vui quá:)"), tcvn("vui quá") + "<pic=0>"},
+        {plat::CodePage::Tcvn3, tcvn("chào<c=red>bạn"), tcvn("chàobạn")},
+        {plat::CodePage::Gbk, "ab\xC4:)", "ab\xC4:)"},
+        {plat::CodePage::Gbk, "ab\xC4", "ab\xC4 "},
+    };
+    for (const auto& c : cases) {
+        ui.system.codePage = c.cp;
+        shell.packets.clear();
+        Type(c.typed);
+        const auto lines = ChannelLines();
+        ASSERT_EQ(lines.size(), 1u) << c.typed;
+        EXPECT_EQ(lines[0].second, c.sent) << c.typed;
+    }
+    UiCall<UIOP(KUiFaceSelector, FreeFaceTable)>();
+}
+
 TEST_F(ChatTest, GuardsFilterAndVeto) {
     BindAll();
     // The GM prefix off the GM channel is dropped and the input cleared;
@@ -350,22 +380,33 @@ TEST(ChatFaces, ShortcutsBecomePictureTags) {
     UiRegisterListedWindows();
     UiCall<UIOP(KUiFaceSelector, LoadFaceTable)>();
     ASSERT_EQ(ChatFaces().size(), 3u);
-    const std::pair<std::string, std::string> cases[] = {
-        {"hi :)", "hi <pic=0>"},
-        {":))", "<pic=0>)"},  // the first face in table order wins
-        {"   ", "   "},
-        {"a\tb", "ab"},
-        {"a\r\nb\rc", "a\nb\nc"},
-        {std::string("\xC4\x3A)"), std::string("\xC4\x3A)")},  // a double-byte pair is kept whole
-        {std::string("z\xC4"), std::string("z\xC4 ")},
+    const plat::CodePage gbk = plat::CodePage::Gbk, vn = plat::CodePage::Tcvn3;
+    auto tcvn = [](const char* utf8) { return plat::Utf8ToGame(utf8, plat::CodePage::Tcvn3); };
+    const struct {
+        plat::CodePage cp;
+        std::string in, out;
+    } cases[] = {
+        {gbk, "hi :)", "hi <pic=0>"},
+        {vn, "hi :)", "hi <pic=0>"},
+        {gbk, ":))", "<pic=0>)"},  // the first face in table order wins
+        {gbk, "   ", "   "},
+        {gbk, "a\tb", "ab"},
+        {vn, "a\r\nb\rc", "a\nb\nc"},
+        {gbk, std::string("\xC4\x3A)"), std::string("\xC4\x3A)")},  // a double-byte pair is kept whole
+        {gbk, std::string("z\xC4"), std::string("z\xC4 ")},
+        // A letter of TCVN3 is one byte: a shortcut right after it is a face,
+        // and nothing is added after the last one.
+        {vn, tcvn("vui quá:)"), tcvn("vui quá") + "<pic=0>"},
+        {vn, tcvn("Việt nhé"), tcvn("Việt nhé")},
+        {vn, tcvn("ố\r\nà"), tcvn("ố\nà")},
     };
-    for (const auto& [in, out] : cases) {
+    for (const auto& c : cases) {
         char buffer[64];
-        const int n = ChatFaces_Convert(buffer, sizeof(buffer), in.data(), static_cast<int>(in.size()));
-        EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), out) << in;
+        const int n = ChatFaces_Convert(buffer, sizeof(buffer), c.in.data(), static_cast<int>(c.in.size()), c.cp);
+        EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), c.out) << c.in;
     }
     char small[9];
-    EXPECT_EQ(ChatFaces_Convert(small, sizeof(small), ":):)", 4), 7) << "a tag that does not fit is left out";
+    EXPECT_EQ(ChatFaces_Convert(small, sizeof(small), ":):)", 4, vn), 7) << "a tag that does not fit is left out";
     UiCall<UIOP(KUiFaceSelector, FreeFaceTable)>();
     EXPECT_TRUE(ChatFaces().empty());
 }

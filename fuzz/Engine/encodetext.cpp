@@ -1,5 +1,6 @@
 // Encodes random bytes as markup, then runs every filter, search, measure and
-// cut over the result with parameters taken from the input's first bytes.
+// cut over the result with parameters taken from the input's first bytes, in
+// either code page.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int bufSize = data[3] % 80;
     const int flags = data[4];
     const int ctrl = data[5];
+    const plat::CodePage cp = (data[3] & 0x80) ? plat::CodePage::Gbk : plat::CodePage::Tcvn3;
     data += 6;
     size -= 6;
     if (size > 4096) size = 4096;
@@ -48,38 +50,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AdviseEngine((flags & 1) ? &g_sink : nullptr);
 
     std::vector<char> text(data, data + size);
-    const int n = TEncodeText(text.data(), len);
+    const int n = TEncodeText(text.data(), len, cp);
     Check(n >= 0 && n <= len);
     text.resize(n);  // exactly the encoded bytes: any read past them is caught
     const char* t = n ? text.data() : nullptr;
 
     int widest = 0, pics = 0, units = 0, bytes = 0;
-    const int count = TGetEncodedTextLineCount(t, n, width, &widest, font, flags >> 4, lines, flags & 2);
+    const int count = TGetEncodedTextLineCount(t, n, width, &widest, font, flags >> 4, lines, flags & 2, cp);
     Check(count >= 0 && widest >= 0);
-    TGetItemChatLineCount(t, n, width, &widest, font, &pics, &units, &bytes, 0, lines, flags & 2);
+    TGetItemChatLineCount(t, n, width, &widest, font, &pics, &units, &bytes, 0, lines, flags & 2, cp);
     Check(bytes <= n);
     TGetTextWidth(t, n, font);
     const int limitPos = TGetEncodedTextSingleLineLimitPos(t, n, width * 4, font);
     Check(limitPos >= -1 && limitPos < (n > 0 ? n : 1));
     int wanted = width;
-    const int outPos = TGetEncodedTextOutputLenPos(t, n, &wanted, flags & 4, font);
+    const int outPos = TGetEncodedTextOutputLenPos(t, n, &wanted, flags & 4, font, cp);
     Check(outPos >= 0 && outPos <= n);
-    const int split = TSplitEncodedString(t, n, bufSize, flags & 8);
+    const int split = TSplitEncodedString(t, n, bufSize, flags & 8, cp);
     Check(split >= 0 && split <= n);
     char effect[4], border[4];
     Check(TGetEncodedTextEffectCtrls(t, n, effect, border) <= n);
     const int found = TFindSpecialCtrlInEncodedText(t, n, bufSize % 8, ctrl);
     Check(found >= -1 && found < n);
-    for (int i = 0; i + 1 < n; ++i) TGetSecondVisibleCharacterThisLine(t, i, n);
+    for (int i = 0; i + 1 < n; ++i) TGetSecondVisibleCharacterThisLine(t, i, n, cp);
 
     // Broken at the spaces: a break or a space after a lead byte at most for
     // each byte.
-    const std::string wrapped = WrapEncodedTextAtSpaces({text.data(), text.size()}, width, font);
+    const std::string wrapped = WrapEncodedTextAtSpaces({text.data(), text.size()}, width, font, cp);
     Check(wrapped.size() <= 2 * text.size());
 
     std::vector<char> out(bufSize > 0 ? bufSize : 1);
     int outSize = bufSize;
-    if (TGetLimitLenEncodedString(t, n, font, width, out.data(), &outSize, lines, flags & 2))
+    if (TGetLimitLenEncodedString(t, n, font, width, out.data(), &outSize, lines, flags & 2, cp))
         Check(outSize >= 0 && outSize <= bufSize);
 
     // Plain-text cutting works on a zero-terminated copy of the raw input.
@@ -94,11 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     std::vector<char> copy(text);
-    Check(TFilterEncodedText(copy.data(), n) <= n);
+    Check(TFilterEncodedText(copy.data(), n, cp) <= n);
     copy = text;
-    Check(TClearSpecialCtrlInEncodedText(copy.data(), n, ctrl) <= n);
+    Check(TClearSpecialCtrlInEncodedText(copy.data(), n, ctrl, cp) <= n);
     copy = text;
-    Check(TRemoveCtrlInEncodedText(copy.data(), n) <= n);
+    Check(TRemoveCtrlInEncodedText(copy.data(), n, cp) <= n);
 
     AdviseEngine(nullptr);
     return 0;

@@ -1,9 +1,12 @@
 // Measuring, line breaking and cutting of encoded text (see KEncodeText.h).
 //
 // Widths are counted in units of half a character: a single-byte character is
-// 1 unit, a double-byte character (every lead byte from 129 up with the byte
-// after it) 2 units, colour items none; in pixels a unit is half the font
-// size.  Inline pictures are measured by their pixel size, which the
+// 1 unit, a double-byte character (in GBK every lead byte from 129 up with the
+// byte after it) 2 units, colour items none; in pixels a unit is half the font
+// size.  In TCVN3 every byte is a character of its own, and a line that has
+// spaces is broken at its last space that fits (the spaces there are left out)
+// rather than inside a word; a word longer than the line is cut where the line
+// fills, as every line is in GBK.  Inline pictures are measured by their pixel size, which the
 // registered IInlinePicEngineSink gives: a picture w pixels wide counts
 // w * 2 / fontSize units.  A line never starts with closing punctuation when
 // it can be avoided.
@@ -16,6 +19,7 @@
 #include <string_view>
 
 #include "engine/IInlinePicEngineSink.h"
+#include "engine/KEncodeText.h"
 
 extern "C" {
 
@@ -25,14 +29,15 @@ int AdviseEngine(IInlinePicEngineSink* pSink);
 int UnAdviseEngine(IInlinePicEngineSink* pSink);
 
 // 1 for the ASCII marks ! ) , : ; > ?, 2 for the full-width closing marks of
-// the double-byte code page, 0 for any other character.  Reads the byte at p
-// and, for the lead bytes 0xA1 and 0xA3, the one after it.
-int TIsCharacterNotAlowAtLineHead(const char* p);
+// GBK, 0 for any other character.  Reads the byte at p and, in GBK for the
+// lead bytes 0xA1 and 0xA3, the one after it.
+int TIsCharacterNotAlowAtLineHead(const char* p, plat::CodePage cp = TGameCodePage());
 
-// The character after the one at nPos (a lead byte from 129 up and its second
-// byte count as one), or null when either is a control byte or a line break,
-// or the text ends first.
-const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int nLen);
+// The character after the one at nPos (in GBK a lead byte from 129 up and its
+// second byte count as one), or null when either is a control byte or a line
+// break, or the text ends first.
+const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int nLen,
+                                               plat::CodePage cp = TGameCodePage());
 
 // Width in pixels: every byte half the font size (integer division), colour
 // items, tabs and line breaks nothing, pictures their pixel width.
@@ -45,14 +50,15 @@ int TGetTextWidth(const char* pText, int nLen, int nFontSize);
 // nMaxLines (above 0) stops the walk once that many lines are counted.
 // *pMaxLineLen receives the widest counted line in units, rounded up.
 int TGetEncodedTextLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
-                             int nFontSize, int nSkipLines, int nMaxLines, int bNoPicLines);
+                             int nFontSize, int nSkipLines, int nMaxLines, int bNoPicLines,
+                             plat::CodePage cp = TGameCodePage());
 
 // The same layout, also giving the pictures on the current line (1 when a
 // picture ended the last line), the units on the current line and the bytes
 // walked in all.  Any output pointer may be null.
 int TGetItemChatLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
                           int nFontSize, int* pPicsOnLine, int* pUnitsOnLine, int* pBytesWalked,
-                          int nSkipLines, int nMaxLines, int bNoPicLines);
+                          int nSkipLines, int nMaxLines, int bNoPicLines, plat::CodePage cp = TGameCodePage());
 
 // Index of the last byte that fits on the first line of nWidth pixels (0 or
 // less: no limit): a line break gives its own index, the end of the text
@@ -64,11 +70,12 @@ int TGetEncodedTextSingleLineLimitPos(const char* pText, int nLen, int nWidth, i
 // passes the count is taken when it reaches it exactly or bStopShort is 0.
 // *pnUnits receives the units taken; gives the byte position after them.
 int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int bStopShort,
-                                int nFontSize);
+                                int nFontSize, plat::CodePage cp = TGameCodePage());
 
 // Cut position in encoded text at or near nWanted bytes that never splits an
 // item: an item crossing nWanted is left out when bNotBeyond is set, else taken.
-int TSplitEncodedString(const char* pText, int nLen, int nWanted, int bNotBeyond);
+int TSplitEncodedString(const char* pText, int nLen, int nWanted, int bNotBeyond,
+                        plat::CodePage cp = TGameCodePage());
 
 // Cut position in a zero-terminated plain text at or near nWanted bytes that
 // never splits a double-byte character (the single-byte letters of
@@ -87,18 +94,20 @@ const char* TGetLimitLenString(const char* pText, int nLen, char* pBuffer, int n
 // receives the length written (no 0 byte is added).  Gives the buffer, or null
 // (with *pnSize 0) for bad arguments.
 char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int nLineWidth,
-                                char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines);
+                                char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines,
+                                plat::CodePage cp = TGameCodePage());
 
 }  // extern "C"
 
 // The text with line breaks put at its spaces, so that laid out at
-// lineWidth units (as TGetEncodedTextLineCount does) a word that fits on a
-// line is never cut in the middle: the layout itself breaks a line anywhere
-// it fills.  A broken line stays narrower than lineWidth (a full line ends by
-// itself, and the break after it would make an empty line); the spaces where
-// a line is broken are dropped; a word wider than a line is left for the
-// layout to cut.  A lead byte with no second byte
-// before a break or a control item (the end of its line, a colour or a
-// picture) gets a space as its second byte, so that the break or the item is
-// not read as one.  Gives the text unchanged for a lineWidth of 0 or less.
-std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fontSize);
+// lineWidth units a word that fits on a line is never cut in the middle, also
+// where the text is drawn by a layout that breaks a line wherever it fills.
+// A broken line stays narrower than lineWidth (a full line ends by itself,
+// and the break after it would make an empty line); the spaces where a line
+// is broken are dropped; a word wider than a line is left for the layout to
+// cut.  In GBK a lead byte with no second byte before a break or a control
+// item (the end of its line, a colour or a picture) gets a space as its
+// second byte, so that the break or the item is not read as one.  Gives the
+// text unchanged for a lineWidth of 0 or less.
+std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fontSize,
+                                    plat::CodePage cp = TGameCodePage());

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/Window.h"
+
 namespace {
 
 using uchar = unsigned char;
@@ -135,14 +137,19 @@ int ParseTag(uchar* t, int len, int a, int* o) {
 }
 
 // Byte length of the item that begins with b.
-int ItemLen(uchar b) {
+int ItemLen(uchar b, plat::CodePage cp) {
     if (b == KTC_COLOR || b == KTC_BORDER_COLOR) return 4;
     if (b == KTC_INLINE_PIC) return 3;
-    if (b >= 129) return 2;
+    if (b >= 129 && cp == plat::CodePage::Gbk) return 2;
     return 1;
 }
 
 }  // namespace
+
+plat::CodePage TGameCodePage() {
+    const plat::Window* w = plat::MainWindow();
+    return w ? w->GetCodePage() : plat::CodePage::Tcvn3;
+}
 
 extern "C" {
 
@@ -153,13 +160,14 @@ int IsSpecialAllowChar(unsigned char c) {
                : 0;
 }
 
-int TEncodeText(char* pText, int nLen) {
+int TEncodeText(char* pText, int nLen, plat::CodePage cp) {
     if (!pText || nLen <= 0) return 0;
     uchar* t = reinterpret_cast<uchar*>(pText);
+    const bool doubleByte = cp == plat::CodePage::Gbk;
     int i = 0, o = 0;
     while (i < nLen) {
         const uchar b = t[i];
-        if (b >= 129) {
+        if (b >= 129 && doubleByte) {
             if (i + 1 < nLen) {
                 const uchar second = t[i + 1];
                 t[o++] = b;
@@ -194,7 +202,7 @@ int TEncodeText(char* pText, int nLen) {
     return o;
 }
 
-int TFilterEncodedText(char* pText, int nLen) {
+int TFilterEncodedText(char* pText, int nLen, plat::CodePage cp) {
     if (!pText || nLen <= 0) return 0;
     uchar* t = reinterpret_cast<uchar*>(pText);
     int i = 0, o = 0;
@@ -204,7 +212,7 @@ int TFilterEncodedText(char* pText, int nLen) {
         if ((b >= 32 && b <= 126) || b == KTC_TAB || b == KTC_ENTER) {
             keep = 1;
         } else if (b >= 129 || b == KTC_COLOR || b == KTC_BORDER_COLOR || b == KTC_INLINE_PIC) {
-            keep = ItemLen(b);
+            keep = ItemLen(b, cp);
             if (i + keep > nLen) break;  // cut off by the end of the text
         }
         if (keep) {
@@ -219,10 +227,10 @@ int TFilterEncodedText(char* pText, int nLen) {
     return o;
 }
 
-int TClearSpecialCtrlInEncodedText(char* pText, int nLen, int nCtrl) {
+int TClearSpecialCtrlInEncodedText(char* pText, int nLen, int nCtrl, plat::CodePage cp) {
     if (!pText || nLen <= 0 || nCtrl < 0 || nCtrl >= 129) return 0;
     uchar* t = reinterpret_cast<uchar*>(pText);
-    const int removeLen = ItemLen(static_cast<uchar>(nCtrl));
+    const int removeLen = ItemLen(static_cast<uchar>(nCtrl), cp);
     int i = 0, o = 0;
     while (i < nLen) {
         const uchar b = t[i];
@@ -230,7 +238,7 @@ int TClearSpecialCtrlInEncodedText(char* pText, int nLen, int nCtrl) {
             i += removeLen;
             continue;
         }
-        int n = ItemLen(b);
+        int n = ItemLen(b, cp);
         if (n > nLen - i) n = nLen - i;
         std::memmove(t + o, t + i, n);
         o += n;
@@ -240,14 +248,14 @@ int TClearSpecialCtrlInEncodedText(char* pText, int nLen, int nCtrl) {
     return o;
 }
 
-int TRemoveCtrlInEncodedText(char* pText, int nLen) {
-    const int len = TFilterEncodedText(pText, nLen);
+int TRemoveCtrlInEncodedText(char* pText, int nLen, plat::CodePage cp) {
+    const int len = TFilterEncodedText(pText, nLen, cp);
     if (len <= 0) return 0;
     uchar* t = reinterpret_cast<uchar*>(pText);
     int i = 0, o = 0;
     while (i < len) {
         const uchar b = t[i];
-        const int n = ItemLen(b);  // the filter left only whole items
+        const int n = ItemLen(b, cp);  // the filter left only whole items
         if (b < KTC_COLOR || b > KTC_INLINE_PIC) {
             std::memmove(t + o, t + i, n);
             o += n;
@@ -269,7 +277,7 @@ int TFindSpecialCtrlInEncodedText(const char* pText, int nLen, int nStart, int n
         if (b >= 129 && IsSpecialAllowChar(b))
             i += 1;
         else
-            i += ItemLen(b);
+            i += ItemLen(b, plat::CodePage::Gbk);
     }
     return -1;
 }

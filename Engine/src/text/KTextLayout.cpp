@@ -31,11 +31,29 @@ bool GetPicSize(uint16_t pic, int* w, int* h) {
 
 uint16_t PicAt(const uchar* t, int i) { return static_cast<uint16_t>(t[i + 1] | (t[i + 2] << 8)); }
 
-int ItemLen(uchar b) {
+bool Gbk(plat::CodePage cp) { return cp == plat::CodePage::Gbk; }
+
+int ItemLen(uchar b, plat::CodePage cp) {
     if (b == KTC_COLOR || b == KTC_BORDER_COLOR) return 4;
     if (b == KTC_INLINE_PIC) return 3;
-    if (b >= 129) return 2;
+    if (b >= 129 && Gbk(cp)) return 2;
     return 1;
+}
+
+// Whether a line ending before position i cuts a word: the next thing shown
+// (after the colour items at i) is neither a space nor a line break.
+bool WordGoesOn(const uchar* t, int len, int i) {
+    while (i < len) {
+        const uchar b = t[i];
+        if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
+            i += 4;
+        } else if (b == KTC_COLOR_RESTORE || b == KTC_BORDER_RESTORE) {
+            i += 1;
+        } else {
+            return b != ' ' && b != KTC_ENTER;
+        }
+    }
+    return false;
 }
 
 int ZeroTerminatedLength(const char* p) { return static_cast<int>(strnlen(p, 0x7FFFFFFF)); }
@@ -51,25 +69,44 @@ struct LineWalk {
 };
 
 // Lays out encoded text at `width` units a line (0 or less: no limit) with the
-// font size z (already clamped, at least 1).
+// font size z (already clamped, at least 1).  With atSpaces (TCVN3) a line
+// that would end inside a word ends at its last space instead, when it has
+// one after something shown: the spaces there are left out and the word
+// opens the next line.
 LineWalk WalkLines(const uchar* t, int len, int width, int z, int skip, int maxLines,
-                   bool noPicLines) {
+                   bool noPicLines, plat::CodePage cp, bool atSpaces) {
     LineWalk r;
     const float limit = width > 0 ? static_cast<float>(width) : FLT_MAX;
+    const bool doubleByte = Gbk(cp);
+    atSpaces = atSpaces && !doubleByte && width > 0;
     if (skip < 0) skip = 0;
     float m = 0;  // width of the current line
     float c = 0;  // width that the next line starts with
     int x = 0;    // extra lines of the current line (tall pictures)
+    // The last place of the current line where it may break between words:
+    // the line as it was before a run of spaces, and where the word after
+    // them begins.
+    struct {
+        bool has = false;
+        float m = 0;
+        int x = 0;
+        int resume = 0;
+        int bytesWalked = 0;
+    } gap;
+    bool afterSpace = false;  // the last thing shown on the line was a space
     int i = 0;
     while (i < len) {
         const int start = i;
         const uchar b = t[i];
         bool ended = false;
         bool pictureEnded = false;
+        bool shown = true;  // the item takes a place on the line
         if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
             i = std::min(i + 4, len);
+            shown = false;
         } else if (b == KTC_COLOR_RESTORE || b == KTC_BORDER_RESTORE) {
             i += 1;
+            shown = false;
         } else if (b == KTC_INLINE_PIC) {
             if (i + 3 > len) break;  // a picture cut off by the end of the text
             const uint16_t pic = PicAt(t, i);
@@ -94,7 +131,7 @@ LineWalk WalkLines(const uchar* t, int len, int width, int z, int skip, int maxL
             i += 1;
             r.bytesWalked += 1;
             ended = true;
-        } else if (b >= 129) {
+        } else if (b >= 129 && doubleByte) {
             if (i + 2 > len) break;  // a lead byte without its second byte
             i += 2;
             r.unitsOnLine += 2;
@@ -109,6 +146,15 @@ LineWalk WalkLines(const uchar* t, int len, int width, int z, int skip, int maxL
                     c = 2;
             }
         } else {
+            if (b == ' ' && atSpaces) {
+                if (!afterSpace) {
+                    gap.has = m > 0;
+                    gap.m = m;
+                    gap.x = x;
+                }
+                gap.resume = i + 1;
+                gap.bytesWalked = r.bytesWalked + 1;
+            }
             i += 1;
             m += 1;
             r.unitsOnLine += 1;
@@ -120,12 +166,29 @@ LineWalk WalkLines(const uchar* t, int len, int width, int z, int skip, int maxL
         // full and the character after the next one is such a mark, the line
         // ends here and the next character goes down with the mark.
         if (!ended && m != 0 && limit <= m + 3) {
-            const char* second = TGetSecondVisibleCharacterThisLine(reinterpret_cast<const char*>(t), i, len);
-            if (second && TIsCharacterNotAlowAtLineHead(second)) ended = true;
+            const char* second = TGetSecondVisibleCharacterThisLine(reinterpret_cast<const char*>(t), i, len, cp);
+            if (second && TIsCharacterNotAlowAtLineHead(second, cp)) ended = true;
         }
+        const bool wasAfterSpace = afterSpace;
+        if (shown) afterSpace = b == ' ';
         if (!ended) continue;
 
-        const int nextStart = c != 0 ? start : i;  // a carried item opens the next line
+        int nextStart = c != 0 ? start : i;  // a carried item opens the next line
+        if (atSpaces && b != KTC_ENTER && gap.has) {
+            // The line ends after a letter (or before a carried picture
+            // that follows one) and the word goes on: it moves down whole.
+            const bool cutsWord = c != 0 ? !wasAfterSpace : (b != ' ' && WordGoesOn(t, len, i));
+            if (cutsWord) {
+                m = gap.m;
+                x = gap.x;
+                c = 0;
+                pictureEnded = false;
+                nextStart = i = gap.resume;
+                r.bytesWalked = gap.bytesWalked;
+            }
+        }
+        gap.has = false;
+        afterSpace = false;
         bool counted = false;
         if (skip == 0) {
             r.lines += x + 1;
@@ -184,10 +247,11 @@ int UnAdviseEngine(IInlinePicEngineSink* pSink) {
     return 0;
 }
 
-int TIsCharacterNotAlowAtLineHead(const char* p) {
+int TIsCharacterNotAlowAtLineHead(const char* p, plat::CodePage cp) {
     if (!p) return 0;
     const uchar b = static_cast<uchar>(p[0]);
     if (b < 128) return std::strchr("!),:;>?", b) && b != 0 ? 1 : 0;
+    if (!Gbk(cp)) return 0;  // the bytes 0xA1 and 0xA3 are letters of TCVN3
     if (b == 0xA1) {
         switch (static_cast<uchar>(p[1])) {
         case 0xA2: case 0xA3: case 0xAF: case 0xB1: case 0xB3: case 0xB5:
@@ -209,13 +273,14 @@ int TIsCharacterNotAlowAtLineHead(const char* p) {
     return 0;
 }
 
-const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int nLen) {
+const char* TGetSecondVisibleCharacterThisLine(const char* pText, int nPos, int nLen, plat::CodePage cp) {
     if (!pText || nLen <= 0 || nPos < 0 || nPos >= nLen) return nullptr;
     const uchar* t = reinterpret_cast<const uchar*>(pText);
     if (t[nPos] < 32) return nullptr;
-    const int next = nPos + (t[nPos] >= 129 ? 2 : 1);
+    const bool doubleByte = Gbk(cp);
+    const int next = nPos + (t[nPos] >= 129 && doubleByte ? 2 : 1);
     if (next >= nLen || t[next] < 32) return nullptr;
-    if (t[next] >= 129 && next + 1 >= nLen) return nullptr;  // its second byte is missing
+    if (doubleByte && t[next] >= 129 && next + 1 >= nLen) return nullptr;  // its second byte is missing
     return pText + next;
 }
 
@@ -245,19 +310,19 @@ int TGetTextWidth(const char* pText, int nLen, int nFontSize) {
 }
 
 int TGetEncodedTextLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
-                             int nFontSize, int nSkipLines, int nMaxLines, int bNoPicLines) {
+                             int nFontSize, int nSkipLines, int nMaxLines, int bNoPicLines, plat::CodePage cp) {
     return TGetItemChatLineCount(pText, nLen, nLineWidth, pMaxLineLen, nFontSize, nullptr, nullptr,
-                                 nullptr, nSkipLines, nMaxLines, bNoPicLines);
+                                 nullptr, nSkipLines, nMaxLines, bNoPicLines, cp);
 }
 
 int TGetItemChatLineCount(const char* pText, int nLen, int nLineWidth, int* pMaxLineLen,
                           int nFontSize, int* pPicsOnLine, int* pUnitsOnLine, int* pBytesWalked,
-                          int nSkipLines, int nMaxLines, int bNoPicLines) {
+                          int nSkipLines, int nMaxLines, int bNoPicLines, plat::CodePage cp) {
     LineWalk r;
     if (pText) {
         if (nLen < 0) nLen = ZeroTerminatedLength(pText);
         r = WalkLines(reinterpret_cast<const uchar*>(pText), nLen, nLineWidth, Clamp(nFontSize, 4, 64),
-                      nSkipLines, nMaxLines, bNoPicLines != 0);
+                      nSkipLines, nMaxLines, bNoPicLines != 0, cp, true);
     }
     if (pMaxLineLen) *pMaxLineLen = RoundUpUnits(r.widest);
     if (pPicsOnLine) *pPicsOnLine = r.picsOnLine;
@@ -303,7 +368,7 @@ int TGetEncodedTextSingleLineLimitPos(const char* pText, int nLen, int nWidth, i
 }
 
 int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int bStopShort,
-                                int nFontSize) {
+                                int nFontSize, plat::CodePage cp) {
     if (!pnUnits) return 0;
     if (!pText || *pnUnits <= 0) {
         *pnUnits = 0;
@@ -316,7 +381,7 @@ int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int b
     int i = 0;
     while (i < nLen) {
         const uchar b = t[i];
-        const int size = ItemLen(b);
+        const int size = ItemLen(b, cp);
         if (i + size > nLen) break;
         int units = 1;
         if (b == KTC_COLOR || b == KTC_BORDER_COLOR) {
@@ -324,7 +389,7 @@ int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int b
         } else if (b == KTC_INLINE_PIC) {
             int w = 0, h = 0;
             units = (GetPicSize(PicAt(t, i), &w, &h) && w > 0) ? (2 * w + z - 1) / z : 0;
-        } else if (b >= 129) {
+        } else if (size == 2) {
             units = 2;
         }
         if (taken + units < wanted) {
@@ -342,13 +407,13 @@ int TGetEncodedTextOutputLenPos(const char* pText, int nLen, int* pnUnits, int b
     return i;
 }
 
-int TSplitEncodedString(const char* pText, int nLen, int nWanted, int bNotBeyond) {
+int TSplitEncodedString(const char* pText, int nLen, int nWanted, int bNotBeyond, plat::CodePage cp) {
     if (!pText || nLen <= 0) return 0;
     if (nWanted >= nLen) return nLen;
     const uchar* t = reinterpret_cast<const uchar*>(pText);
     int i = 0;
     while (i < nWanted) {
-        const int size = ItemLen(t[i]);
+        const int size = ItemLen(t[i], cp);
         if (i + size > nWanted) {
             if (!bNotBeyond) i += size;
             break;
@@ -424,7 +489,7 @@ const char* TGetLimitLenString(const char* pText, int nLen, char* pBuffer, int n
 }
 
 char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int nLineWidth,
-                                char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines) {
+                                char* pBuffer, int* pnSize, int nMaxLines, int bNoPicLines, plat::CodePage cp) {
     if (!pnSize) return nullptr;
     if (!pText || !pBuffer || nLen <= 0 || *pnSize <= 1 || nMaxLines <= 0 || nLineWidth <= 1) {
         *pnSize = 0;
@@ -437,7 +502,7 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
 
     // Cut into the lines before the last one, with "..".
     auto cutShort = [&]() {
-        const int n = TSplitEncodedString(pText, nLen, size - 2, 1);
+        const int n = TSplitEncodedString(pText, nLen, size - 2, 1, cp);
         CopyWithEllipsis(pBuffer, pText, n);
         *pnSize = n + 2;
         return pBuffer;
@@ -445,12 +510,13 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
 
     int h = 0;  // start of the last line allowed
     if (nMaxLines >= 2) {
-        h = WalkLines(t, nLen, nLineWidth, z, 0, nMaxLines - 1, noPicLines).stopPos;
+        h = WalkLines(t, nLen, nLineWidth, z, 0, nMaxLines - 1, noPicLines, cp, true).stopPos;
         if (h > size) return cutShort();
     }
-    const int nextEnd = h + WalkLines(t + h, nLen - h, nLineWidth, z, 0, 1, noPicLines).stopPos;
+    // The last line is filled up to its ".." wherever that falls in a word.
+    const int nextEnd = h + WalkLines(t + h, nLen - h, nLineWidth, z, 0, 1, noPicLines, cp, false).stopPos;
     if (nextEnd >= nLen) {
-        const int n = TSplitEncodedString(pText, nLen, size, 1);
+        const int n = TSplitEncodedString(pText, nLen, size, 1, cp);
         std::memmove(pBuffer, pText, n);
         *pnSize = n;
         return pBuffer;
@@ -458,13 +524,13 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
 
     int room = std::min(size, nextEnd) - 2 - h;
     if (room < 0) return cutShort();  // no room for ".." after the earlier lines
-    int cut = TSplitEncodedString(pText + h, nLen - h, room, 1);
+    int cut = TSplitEncodedString(pText + h, nLen - h, room, 1, cp);
     while (cut > 0) {
         int widest = 0;
-        TGetEncodedTextLineCount(pText + h, cut, 0, &widest, nFontSize, 0, 1, 0);
+        TGetEncodedTextLineCount(pText + h, cut, 0, &widest, nFontSize, 0, 1, 0, cp);
         if (widest <= nLineWidth - 2) break;
         --room;
-        cut = TSplitEncodedString(pText + h, nLen - h, room, 1);
+        cut = TSplitEncodedString(pText + h, nLen - h, room, 1, cp);
     }
     CopyWithEllipsis(pBuffer, pText, h + cut);
     *pnSize = h + cut + 2;
@@ -473,7 +539,7 @@ char* TGetLimitLenEncodedString(const char* pText, int nLen, int nFontSize, int 
 
 }  // extern "C"
 
-std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fontSize) {
+std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fontSize, plat::CodePage cp) {
     if (lineWidth <= 0 || text.size() > 0x7FFFFFFF) return std::string(text);
     const auto* t = reinterpret_cast<const uchar*>(text.data());
     const int n = static_cast<int>(text.size());
@@ -483,14 +549,14 @@ std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fo
     auto fits = [&](std::string s) {
         s += static_cast<char>(KTC_ENTER);
         return TGetEncodedTextLineCount(s.data(), static_cast<int>(s.size()), lineWidth, nullptr, fontSize, 0, 2,
-                                        1) <= 1;
+                                        1, cp) <= 1;
     };
     // Whether the text ends in a lead byte without its second byte.
-    auto hangs = [](const std::string& s) {
+    auto hangs = [cp](const std::string& s) {
         size_t i = 0;
         bool lone = false;
         while (i < s.size()) {
-            const size_t k = static_cast<size_t>(ItemLen(static_cast<uchar>(s[i])));
+            const size_t k = static_cast<size_t>(ItemLen(static_cast<uchar>(s[i]), cp));
             lone = k == 2 && i + 1 == s.size();
             i += k;
         }
@@ -538,7 +604,7 @@ std::string WrapEncodedTextAtSpaces(std::string_view text, int lineWidth, int fo
             out += static_cast<char>(KTC_ENTER);
             ++i;
         } else {
-            int k = std::min(ItemLen(b), n - i);
+            int k = std::min(ItemLen(b, cp), n - i);
             if (k == 2 && b >= 129 && t[i + 1] <= ' ') {
                 // A lead byte before a space or a break stands alone (the
                 // line may end after it); before a control item it takes a

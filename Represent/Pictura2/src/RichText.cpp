@@ -22,8 +22,8 @@ bool PicSize(IInlinePicEngineSink* sink, const uint8_t* p, int* w, int* h) {
 }
 
 bool MayNotOpenLine(const KTextLayout& l) {
-    const char* p = TGetSecondVisibleCharacterThisLine(l.text, l.position, l.length);
-    return p && TIsCharacterNotAlowAtLineHead(p);
+    const char* p = TGetSecondVisibleCharacterThisLine(l.text, l.position, l.length, l.codePage);
+    return p && TIsCharacterNotAlowAtLineHead(p, l.codePage);
 }
 
 // The line-end test after a byte: true when the line is full.
@@ -35,9 +35,11 @@ bool LineFull(const KTextLayout& l) {
 
 const uint8_t* Bytes(const KTextLayout& l) { return reinterpret_cast<const uint8_t*>(l.text); }
 
-// A double-byte character at the cursor (a lead byte with its trail byte; a
-// lone lead byte at the end counts as one byte).
-bool IsPair(const KTextLayout& l) { return Bytes(l)[l.position] > 0x80 && l.position + 1 < l.length; }
+// A double-byte character of GBK at the cursor (a lead byte with its trail
+// byte; a lone lead byte at the end counts as one byte).
+bool IsPair(const KTextLayout& l) {
+    return l.codePage == plat::CodePage::Gbk && Bytes(l)[l.position] > 0x80 && l.position + 1 < l.length;
+}
 
 }  // namespace
 

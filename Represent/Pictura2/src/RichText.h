@@ -5,11 +5,15 @@
 
 #include <cstdint>
 
+#include "engine/KEncodeText.h"
+
 class KFont2;
 class IInlinePicEngineSink;
 struct KRichTextParam;
 
 // The cursor over one encoded text; columns are half-width character units.
+// In GBK a byte from 129 up leads a double-byte character; in TCVN3 every
+// byte is a character of its own.
 struct KTextLayout {
     const char* text = nullptr;
     int length = 0;
@@ -17,8 +21,9 @@ struct KTextLayout {
     float exact = 0.0f;
     int capacity = 0;  // 0: no limit
     int position = 0;
+    plat::CodePage codePage = plat::CodePage::Tcvn3;
 
-    KTextLayout(const char* t, int len, int cap) {
+    KTextLayout(const char* t, int len, int cap, plat::CodePage cp = TGameCodePage()) : codePage(cp) {
         if (t && len > 0) {
             text = t;
             length = len;

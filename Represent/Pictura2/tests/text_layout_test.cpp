@@ -152,10 +152,42 @@ TEST_F(TextTest, DoubleByteCharactersAndLineHeads) {
         {"ab\xB0", 0, 3},        // a lone lead byte at the end is one byte
     };
     for (auto& c : cases) {
-        KTextLayout l(c.text.data(), int(c.text.size()), c.capacity);
+        KTextLayout l(c.text.data(), int(c.text.size()), c.capacity, plat::CodePage::Gbk);
         richtext::Run r;
         EXPECT_EQ(richtext::NextRun(l, 12, r, nullptr), c.firstRun) << c.text;
     }
+}
+
+// In TCVN3 a letter from 129 up is one byte of one column: the picture, the
+// colour or the line break after it is read as such, and a line may end
+// after it.  In GBK the byte after a lead byte is its second byte.
+TEST_F(TextTest, LettersOfTheOneByteCodePageStandAlone) {
+    const plat::CodePage vn = plat::CodePage::Tcvn3, gbk = plat::CodePage::Gbk;
+    struct {
+        plat::CodePage cp;
+        std::string text;
+        int capacity;
+        int firstRun;
+        uint8_t end;
+    } cases[] = {
+        {vn, "\xE1" + Pic(5) + "b", 0, 1, 6},
+        {vn, "\xE1\nb", 0, 1, 10},
+        {vn, "\xE1" + Colour(1, 2, 3) + "b", 0, 1, 2},
+        {gbk, "\xE1\nb", 0, 3, 0xFF},
+        {vn, "abcd\xE1\xE1", 5, 5, 10},
+        {gbk, "abcd\xE1\xE1", 5, 4, 10},
+    };
+    for (auto& c : cases) {
+        KTextLayout l(c.text.data(), int(c.text.size()), c.capacity, c.cp);
+        richtext::Run r;
+        EXPECT_EQ(richtext::NextRun(l, 12, r, nullptr), c.firstRun) << c.text;
+        EXPECT_EQ(r.end.b[0], c.end) << c.text;
+    }
+    // Without a window the game's text is TCVN3.
+    const std::string face = "\xE1" + Pic(5);
+    KTextLayout l(face.data(), int(face.size()), 0);
+    richtext::Run r;
+    EXPECT_EQ(richtext::NextRun(l, 12, r, nullptr), 1);
 }
 
 TEST_F(TextTest, RichTextCountsLinesAndHonoursTheMaximum) {
@@ -213,6 +245,12 @@ TEST_F(TextTest, PicturesMakeLinesTaller) {
     sink.drawn.clear();
     EXPECT_EQ(Rich("ab" + Pic(6), Param(0, 0), 200), 1);
     EXPECT_EQ(sink.drawn.size(), 1u);
+    // A face right after a toned letter of the game's text (TCVN3).
+    sink.drawn.clear();
+    EXPECT_EQ(Rich("ab\xE1" + Pic(6), Param(0, 0), 200), 1);
+    ASSERT_EQ(sink.drawn.size(), 1u);
+    EXPECT_EQ(std::get<0>(sink.drawn[0]), 6);
+    EXPECT_EQ(std::get<1>(sink.drawn[0]), 18);
     // Unknown pictures take no room and draw nothing; without a sink neither.
     sink.drawn.clear();
     EXPECT_EQ(Rich("a" + Pic(77) + "b", Param(0, 0), 200), 1);

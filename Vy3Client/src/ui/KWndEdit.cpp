@@ -344,22 +344,16 @@ int KWndEdit::OnMark(uint32_t mark) {
         return 1;
     }
     // Of another width: the letter goes and the composed one is typed in its
-    // place, or the text stays as it was when that one does not fit.
-    std::string kept(m_pText, static_cast<size_t>(m_nTextLen));
-    const int caret = m_nCaretPos;
-    std::memmove(m_pText + start, m_pText + caret, static_cast<size_t>(m_nTextLen - caret) + 1);
-    m_nTextLen -= n;
-    m_nCaretPos = start;
-    const int done = PutChar(byte, lead);
-    if (!done) {
-        std::memcpy(m_pText, kept.data(), kept.size());
-        m_pText[kept.size()] = 0;
-        m_nTextLen = static_cast<int>(kept.size());
-        m_nCaretPos = caret;
-    }
-    // The copy may hold a password: overwritten before it goes.
-    std::fill(kept.begin(), kept.end(), '\0');
-    return done;
+    // place.  One that does not fit under the limit leaves the text as it
+    // was (typing it would cut the end of the text to make room).
+    const int width = lead ? 2 : 1;
+    if (m_nTextLen - n + width > m_nLimitText) return 0;
+    std::memmove(m_pText + start + width, m_pText + m_nCaretPos, static_cast<size_t>(m_nTextLen - m_nCaretPos) + 1);
+    if (lead) m_pText[start] = static_cast<char>(lead);
+    m_pText[start + width - 1] = static_cast<char>(byte);
+    m_nTextLen += width - n;
+    m_nCaretPos = start + width;
+    return 1;
 }
 
 int KWndEdit::InsertString(const char* text, int length) {

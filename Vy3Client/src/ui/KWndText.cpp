@@ -216,12 +216,27 @@ std::string_view WndFitText(const char* text, int length, int fontSize, int widt
         buffer += fitted ? fitted : "";
         return buffer;
     }
-    if (TGetEncodedTextLineCount(text, length, units, nullptr, fontSize, 0, maxLines + 1, 1) <= maxLines)
-        return {text, static_cast<size_t>(length)};
-    buffer.assign(static_cast<size_t>(length) + 3, '\0');
-    int size = static_cast<int>(buffer.size());
-    if (!TGetLimitLenEncodedString(text, length, fontSize, units, buffer.data(), &size, maxLines, 1)) return {};
-    return {buffer.data(), static_cast<size_t>(size)};
+    // Encoded text of the one-byte code page breaks between its words too:
+    // the presentation would break its lines wherever they fill.
+    const plat::CodePage cp = UiSystem()->TextCodePage();
+    std::string wrapped;
+    if (maxLines > 1 && cp == plat::CodePage::Tcvn3) {
+        wrapped = WrapEncodedTextAtSpaces({text, static_cast<size_t>(length)}, units, fontSize, cp);
+        if (wrapped.size() > 0x7FFFFFFF) return {};
+        text = wrapped.data();
+        length = static_cast<int>(wrapped.size());
+    }
+    if (TGetEncodedTextLineCount(text, length, units, nullptr, fontSize, 0, maxLines + 1, 1, cp) <= maxLines) {
+        if (wrapped.empty()) return {text, static_cast<size_t>(length)};
+        buffer = std::move(wrapped);
+        return buffer;
+    }
+    std::string cut(static_cast<size_t>(length) + 3, '\0');
+    int size = static_cast<int>(cut.size());
+    if (!TGetLimitLenEncodedString(text, length, fontSize, units, cut.data(), &size, maxLines, 1, cp)) return {};
+    cut.resize(static_cast<size_t>(size));
+    buffer = std::move(cut);
+    return buffer;
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/KEncodeText.h"
 #include "engine/KIniFile.h"
 #include "engine/KTextLayout.h"
+#include "ui/UiServices.h"
 #include "ui/WndDrawRecords.h"
 
 namespace {
@@ -151,12 +152,13 @@ void KWndList::GrowList(int growth) {
 
 void KWndList::SetCellText(Row& row, int column, const char* text) {
     if (m_ColType[static_cast<size_t>(column)] == 2) return;
+    const plat::CodePage cp = UiSystem()->TextCodePage();
     std::string encoded = text ? text : "";
-    encoded.resize(static_cast<size_t>(TEncodeText(encoded.data(), static_cast<int>(encoded.size()))));
-    const int length = TSplitEncodedString(encoded.data(), static_cast<int>(encoded.size()), kCellTextSize, 1);
+    encoded.resize(static_cast<size_t>(TEncodeText(encoded.data(), static_cast<int>(encoded.size()), cp)));
+    const int length = TSplitEncodedString(encoded.data(), static_cast<int>(encoded.size()), kCellTextSize, 1, cp);
     const int width = m_ColWidth[static_cast<size_t>(column)];
     const int lines = std::max(1, TGetEncodedTextLineCount(encoded.data(), length, width * 2 / m_nFont, nullptr,
-                                                           m_nFont, 0, 0, 0));
+                                                           m_nFont, 0, 0, 0, cp));
     Cell*& cell = row.cells[static_cast<size_t>(column)];
     if (!cell || cell->type != 1) {
         delete cell;

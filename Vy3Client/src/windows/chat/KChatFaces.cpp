@@ -33,7 +33,7 @@ void ChatFaces_Free() { g_Faces.clear(); }
 
 const std::vector<KChatFace>& ChatFaces() { return g_Faces; }
 
-int ChatFaces_Convert(char* out, int outSize, const char* text, int length) {
+int ChatFaces_Convert(char* out, int outSize, const char* text, int length, plat::CodePage cp) {
     int o = 0;
     auto put = [&](const char* bytes, int n) {
         if (o + n > outSize) return false;
@@ -43,7 +43,7 @@ int ChatFaces_Convert(char* out, int outSize, const char* text, int length) {
     };
     for (int i = 0; i < length;) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c > 128) {
+        if (c > 128 && cp == plat::CodePage::Gbk) {
             const char pair[2] = {text[i], i + 1 < length ? text[i + 1] : ' '};
             if (!put(pair, 2)) break;
             i += 2;

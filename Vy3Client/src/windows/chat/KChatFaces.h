@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/TextEncoding.h"
+
 class IIniFile;
 
 struct KChatFace {
@@ -20,6 +22,7 @@ const std::vector<KChatFace>& ChatFaces();
 
 // Copies a chat text, turning face shortcuts into "<pic=N>" tags, carriage
 // returns into line feeds and dropping other control bytes; a double-byte
-// character is copied whole.  Stops before an item that does not fit in
+// character of GBK is copied whole, a letter of TCVN3 alone (a shortcut
+// right after it is a face).  Stops before an item that does not fit in
 // outSize bytes.  Gives the output length (not terminated).
-int ChatFaces_Convert(char* out, int outSize, const char* text, int length);
+int ChatFaces_Convert(char* out, int outSize, const char* text, int length, plat::CodePage cp);

@@ -9,6 +9,7 @@
 #include "services/KUiContext.h"
 #include "services/UiScript.h"
 #include "services/UiScriptText.h"
+#include "ui/UiServices.h"
 #include "windows/chat/KChatChannels.h"
 #include "windows/chat/KChatFaces.h"
 
@@ -117,11 +118,12 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
     const std::string event = ChatEventLine(privateLine, target.c_str(), message);
     if (event.empty() || App().UiContext().BroadcastEvent(event.c_str()) == 0) return;
 
+    const plat::CodePage cp = UiSystem()->TextCodePage();
     std::string encoded = message;
-    int length = TEncodeText(encoded.data(), static_cast<int>(encoded.size()));
-    for (int code = 2; code <= 5; ++code) length = TClearSpecialCtrlInEncodedText(encoded.data(), length, code);
+    int length = TEncodeText(encoded.data(), static_cast<int>(encoded.size()), cp);
+    for (int code = 2; code <= 5; ++code) length = TClearSpecialCtrlInEncodedText(encoded.data(), length, code, cp);
     char converted[kChatMessageMax];
-    length = ChatFaces_Convert(converted, sizeof(converted), encoded.data(), length);
+    length = ChatFaces_Convert(converted, sizeof(converted), encoded.data(), length, cp);
     const std::string linked =
         bar.links.Apply(std::string(converted, static_cast<size_t>(length)), kChatMessageMax);
     std::memcpy(converted, linked.data(), linked.size());
@@ -147,8 +149,9 @@ void ChatSendInput(KChatChannels& channels, KChatBarState& bar, bool skipRouting
 std::string ChatEncodeScriptText(const char* text, int length) {
     if (!text || length <= 0) return std::string();
     char converted[kChatMessageMax];
-    int n = ChatFaces_Convert(converted, sizeof(converted), text, length);
-    n = TEncodeText(converted, n);
+    const plat::CodePage cp = UiSystem()->TextCodePage();
+    int n = ChatFaces_Convert(converted, sizeof(converted), text, length, cp);
+    n = TEncodeText(converted, n, cp);
     return std::string(converted, static_cast<size_t>(n > 0 ? n : 0));
 }
 

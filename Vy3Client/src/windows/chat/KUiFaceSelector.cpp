@@ -225,7 +225,8 @@ const KUiOperationTable KUiFaceSelector::kOperations = {
      [](KEmoteText* text) {
          if (!text || text->length <= 0 || text->length >= static_cast<int>(sizeof(text->text))) return 0;
          char out[sizeof(text->text)];
-         const int n = ChatFaces_Convert(out, static_cast<int>(sizeof(out)) - 1, text->text, text->length);
+         const int n = ChatFaces_Convert(out, static_cast<int>(sizeof(out)) - 1, text->text, text->length,
+                                         UiSystem()->TextCodePage());
          std::memcpy(text->text, out, static_cast<size_t>(n));
          text->text[n] = '\0';
          text->length = n;
