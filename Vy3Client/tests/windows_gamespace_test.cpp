@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,6 +331,50 @@ TEST_F(GameSpaceTest, TheMessageBoxesHandTheWorldAllTheyDraw) {
         ui.Paint();
         EXPECT_FALSE(world.Hidden(c.cover[0] + 160, c.cover[3] - 1)) << "closed";
     }
+    App().SetCore(&shell);
+}
+
+// The world keeps 64 windows' rectangles; past them the last one kept grows
+// to hold the rest, so that the boxes on top (opened last) still hide.
+TEST_F(GameSpaceTest, WindowsPastWhatTheWorldKeepsAreHeldInItsLastRectangle) {
+    CoverShell world;
+    App().SetCore(&world);
+    std::vector<std::unique_ptr<KWndWindow>> windows;
+    auto open = [&](int count) {
+        while (static_cast<int>(windows.size()) < count) {
+            const int i = static_cast<int>(windows.size());
+            auto w = std::make_unique<KWndWindow>();
+            w->SetPosition(10 * (i % 60), 10 * (i / 60));
+            w->SetSize(5, 5);
+            WndRoot_AddWindow(w.get(), 0);
+            windows.push_back(std::move(w));
+        }
+    };
+    auto rect = [](int i) {
+        const int x = 10 * (i % 60), y = 10 * (i / 60);
+        return std::vector<int32_t>{x, y, x + 5, y + 5};
+    };
+    open(64);
+    ui.Paint();
+    auto handed = world.Windows();
+    ASSERT_EQ(handed.size(), 64u) << "exactly all kept";
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(handed[static_cast<size_t>(i)], rect(i)) << i;
+    open(66);
+    // The message box last, on top of them all.
+    ui.shell.AddImage("\\spr\\panel.spr", 320, 150);
+    ui.WriteScheme<KUiInformation>("[Main]\nLeft=240\nTop=230\nWidth=320\nHeight=130\nImage=\\spr\\panel.spr\n"
+                                   "[FirstBtn]\nLeft=20\nTop=92\nWidth=88\nHeight=24\n");
+    ShowInformation("Question", nullptr, "Ok", nullptr, nullptr, 0);
+    ui.Paint();
+    handed = world.Windows();
+    ASSERT_EQ(handed.size(), 64u);
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(handed[static_cast<size_t>(i)], rect(i)) << i;
+    // Windows 63, 64 and 65 (x 30..55 of the second row) and the box with
+    // its picture.
+    EXPECT_EQ(handed.back(), (std::vector<int32_t>{30, 10, 560, 380}));
+    KUiInformation::CloseWindow(true);
+    for (auto& w : windows) w->Hide();
+    ui.FrameWalk();
     App().SetCore(&shell);
 }
 
