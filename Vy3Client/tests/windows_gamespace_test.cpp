@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +22,13 @@
 #include "support/ui_harness.h"
 #include "support/world_fake_shell.h"
 #include "ui/KPopupMenu.h"
+#include "ui/KWndImage.h"
 #include "ui/KWndRoot.h"
 #include "ui/WndMessage.h"
 #include "windows/KUiGameSpace.h"
+#include "windows/dialogs/KReviveWnd.h"
+#include "windows/dialogs/KUiInformation2.h"
+#include "windows/dialogs/KUiMsgBox.h"
 #include "windows/chat/KUiMsgPad.h"
 
 namespace {
@@ -68,6 +74,34 @@ struct GameSpaceTest : ::testing::Test {
     }
     UiHarness ui;
     WorldFakeShell shell;
+};
+
+// A world that keeps the rectangles handed to it each paint (the view's
+// first, then those of the windows over it).
+struct CoverShell : WorldFakeShell {
+    int SceneAction(int id, intptr_t a, intptr_t b) override {
+        if (id == SACT_SCREEN_COVER && a) {
+            const auto* rects = reinterpret_cast<const int32_t*>(a);
+            covers.emplace_back(rects, rects + 4 * (b + 1));
+            calls.push_back({"ScreenCover", {}});
+        }
+        return 1;
+    }
+    // The windows' rectangles of the last paint, each {left, top, right, bottom}.
+    std::vector<std::vector<int32_t>> Windows() const {
+        std::vector<std::vector<int32_t>> out;
+        if (covers.empty()) return out;
+        const std::vector<int32_t>& last = covers.back();
+        for (size_t at = 4; at + 4 <= last.size(); at += 4) out.emplace_back(last.begin() + at, last.begin() + at + 4);
+        return out;
+    }
+    // Whether a window's rectangle handed at the last paint holds the point.
+    bool Hidden(int x, int y) const {
+        for (const auto& r : Windows())
+            if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) return true;
+        return false;
+    }
+    std::vector<std::vector<int32_t>> covers;
 };
 
 // A file of the sample game folder's source (the tests' data folder is
@@ -125,17 +159,7 @@ TEST_F(GameSpaceTest, PaintDrawsTheSceneUnderEveryWindow) {
 // those of the open top-level windows over it (a hidden one is not handed),
 // so that what it draws over the characters can leave their room.
 TEST_F(GameSpaceTest, PaintHandsTheWorldTheViewAndTheOpenWindowsOverIt) {
-    struct CoverShell : WorldFakeShell {
-        int SceneAction(int id, intptr_t a, intptr_t b) override {
-            if (id == SACT_SCREEN_COVER && a) {
-                const auto* rects = reinterpret_cast<const int32_t*>(a);
-                covers.emplace_back(rects, rects + 4 * (b + 1));
-                calls.push_back({"ScreenCover", {}});
-            }
-            return 1;
-        }
-        std::vector<std::vector<int32_t>> covers;
-    } world;
+    CoverShell world;
     App().SetCore(&world);
     KWndWindow header, miniMap, closed;
     header.SetSize(300, 90);
@@ -192,6 +216,165 @@ TEST_F(GameSpaceTest, PaintHandsTheWorldTheViewAndTheOpenWindowsOverIt) {
     PopupMenu_Cancel();
     ui.Paint();
     EXPECT_EQ(world.covers.back(), (std::vector<int32_t>{0, 0, 800, 600, 0, 0, 300, 90}));
+    App().SetCore(&shell);
+}
+
+// A window hides all it draws, also past its rectangle: a picture larger
+// than the window (drawn at its own size from the image offset), a child
+// that lies past it; a clipping window's picture only inside its clip
+// rectangle, and a hidden child nothing.
+TEST_F(GameSpaceTest, AWindowHandsTheWorldAllItDrawsPastItsRectangle) {
+    CoverShell world;
+    App().SetCore(&world);
+    ui.shell.AddImage("\\spr\\big.spr", 120, 80);
+    struct Case {
+        const char* what;
+        int offsetX, offsetY;
+        bool clipping, child, childShown, picture;
+        std::vector<int32_t> cover;
+    };
+    // The window: 100 x 50 at (100, 100); the child 30 x 20 at (90, 40) in it.
+    const Case cases[] = {
+        {"picture", 0, 0, false, false, false, true, {100, 100, 220, 180}},
+        {"picture from its offset", -10, -5, false, false, false, true, {90, 95, 210, 175}},
+        {"clipping picture", 0, 0, true, false, false, true, {100, 100, 200, 150}},
+        {"child past it", 0, 0, false, true, true, false, {100, 100, 220, 160}},
+        {"hidden child", 0, 0, false, true, false, false, {100, 100, 200, 150}},
+        {"no picture", 0, 0, false, false, false, false, {100, 100, 200, 150}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KWndImage window;
+        KWndWindow child;
+        window.SetPosition(100, 100);
+        window.Resize(100, 50);
+        if (c.picture) window.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\big.spr", false);
+        window.SetImageOffset(c.offsetX, c.offsetY);
+        window.SetClipping(c.clipping);
+        if (c.child) {
+            window.AddChild(&child);
+            child.SetPosition(90, 40);
+            child.SetSize(30, 20);
+            if (!c.childShown) child.Hide();
+        }
+        WndRoot_AddWindow(&window, 1);
+        ui.Paint();
+        EXPECT_EQ(world.Windows(), (std::vector<std::vector<int32_t>>{c.cover}));
+    }
+    // A window with no size of its own hides its picture alone.
+    KWndImage bare;
+    bare.SetPosition(300, 300);
+    bare.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\big.spr", false);
+    bare.SetSize(0, 0);
+    WndRoot_AddWindow(&bare, 2);
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (std::vector<std::vector<int32_t>>{{300, 300, 420, 380}}));
+    App().SetCore(&shell);
+}
+
+// The message boxes over the world hide it with all they draw: their
+// picture (as the sample's, 150 high on a box of 130 or 140) reaches below
+// their rectangle, and a name standing there is moved out whole, not cut.
+// The revive question comes through the shared box.
+TEST_F(GameSpaceTest, TheMessageBoxesHandTheWorldAllTheyDraw) {
+    CoverShell world;
+    App().SetCore(&world);
+    ui.shell.AddImage("\\spr\\panel.spr", 320, 150);
+    const std::string box = "[Main]\nLeft=240\nTop=230\nWidth=320\nHeight=130\nImage=\\spr\\panel.spr\n"
+                            "[Info]\nLeft=16\nTop=14\nWidth=288\nHeight=60\n"
+                            "[FirstBtn]\nLeft=20\nTop=92\nWidth=88\nHeight=24\n"
+                            "[SecondBtn]\nLeft=116\nTop=92\nWidth=88\nHeight=24\n"
+                            "[ThirdBtn]\nLeft=212\nTop=92\nWidth=88\nHeight=24\n";
+    ui.WriteScheme<KUiInformation>(box);
+    ui.WriteScheme<KUiInformation3>(box);
+    ui.WriteScheme<KUiInformation2>("[Main]\nLeft=200\nTop=380\nWidth=400\nHeight=140\nImage=\\spr\\panel.spr\n"
+                                    "[Info]\nLeft=16\nTop=14\nWidth=368\nHeight=80\n"
+                                    "[BtnConfirm]\nLeft=100\nTop=106\nWidth=88\nHeight=24\n"
+                                    "[BtnCancel]\nLeft=212\nTop=106\nWidth=88\nHeight=24\n");
+    ui.WriteScheme<KReviveWnd>("[Main]\nMsg=Revive (%d)\nFirstBtn=Home\nSecondBtn=Paid\nThirdBtn=Here\n");
+    const std::vector<int32_t> drawn = {240, 230, 560, 380};
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> close;
+        std::vector<int32_t> cover;
+    };
+    const Case cases[] = {
+        {"the shared box", [] { ShowInformation("Question", nullptr, "Yes", "No", nullptr, 0); },
+         [] { KUiInformation::CloseWindow(true); }, drawn},
+        {"the two-button box", [] { ShowInformation3("Question", nullptr, "Yes", "No", 0); },
+         [] { KUiInformation3::CloseWindow(true); }, drawn},
+        {"the talk box", [] { ShowInformation2("Talk", 4, true, nullptr, 0); },
+         [] { KUiInformation2::CloseWindow(true); }, {200, 380, 600, 530}},
+        {"the revive question",
+         [this] {
+             KReviveWnd::OpenWith();
+             ui.Advance(20);
+             ui.FrameWalk();
+         },
+         [] {
+             KReviveWnd::CloseWindow(true);
+             KUiInformation::CloseWindow(true);
+         },
+         drawn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        ui.Paint();
+        const auto windows = world.Windows();
+        EXPECT_NE(std::find(windows.begin(), windows.end(), c.cover), windows.end());
+        // Just under the rectangle, where only the picture lies.
+        EXPECT_TRUE(world.Hidden(c.cover[0] + 160, c.cover[3] - 1));
+        c.close();
+        ui.FrameWalk();
+        ui.Paint();
+        EXPECT_FALSE(world.Hidden(c.cover[0] + 160, c.cover[3] - 1)) << "closed";
+    }
+    App().SetCore(&shell);
+}
+
+// The world keeps 64 windows' rectangles; past them the last one kept grows
+// to hold the rest, so that the boxes on top (opened last) still hide.
+TEST_F(GameSpaceTest, WindowsPastWhatTheWorldKeepsAreHeldInItsLastRectangle) {
+    CoverShell world;
+    App().SetCore(&world);
+    std::vector<std::unique_ptr<KWndWindow>> windows;
+    auto open = [&](int count) {
+        while (static_cast<int>(windows.size()) < count) {
+            const int i = static_cast<int>(windows.size());
+            auto w = std::make_unique<KWndWindow>();
+            w->SetPosition(10 * (i % 60), 10 * (i / 60));
+            w->SetSize(5, 5);
+            WndRoot_AddWindow(w.get(), 0);
+            windows.push_back(std::move(w));
+        }
+    };
+    auto rect = [](int i) {
+        const int x = 10 * (i % 60), y = 10 * (i / 60);
+        return std::vector<int32_t>{x, y, x + 5, y + 5};
+    };
+    open(64);
+    ui.Paint();
+    auto handed = world.Windows();
+    ASSERT_EQ(handed.size(), 64u) << "exactly all kept";
+    for (int i = 0; i < 64; ++i) EXPECT_EQ(handed[static_cast<size_t>(i)], rect(i)) << i;
+    open(66);
+    // The message box last, on top of them all.
+    ui.shell.AddImage("\\spr\\panel.spr", 320, 150);
+    ui.WriteScheme<KUiInformation>("[Main]\nLeft=240\nTop=230\nWidth=320\nHeight=130\nImage=\\spr\\panel.spr\n"
+                                   "[FirstBtn]\nLeft=20\nTop=92\nWidth=88\nHeight=24\n");
+    ShowInformation("Question", nullptr, "Ok", nullptr, nullptr, 0);
+    ui.Paint();
+    handed = world.Windows();
+    ASSERT_EQ(handed.size(), 64u);
+    for (int i = 0; i < 63; ++i) EXPECT_EQ(handed[static_cast<size_t>(i)], rect(i)) << i;
+    // Windows 63, 64 and 65 (x 30..55 of the second row) and the box with
+    // its picture.
+    EXPECT_EQ(handed.back(), (std::vector<int32_t>{30, 10, 560, 380}));
+    KUiInformation::CloseWindow(true);
+    for (auto& w : windows) w->Hide();
+    ui.FrameWalk();
     App().SetCore(&shell);
 }
 

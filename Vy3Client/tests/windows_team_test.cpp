@@ -166,7 +166,8 @@ TEST_F(TeamTest, BarShowsAtMostElevenMembersWithLevelSkullCaptainAndLife) {
 
 // What the bar hides of the world: its shown slots, one row each, not the
 // frame kept for eleven (the world shows through the rest, and what stands
-// there keeps its name); a bar with a picture of its own hides its frame.
+// there keeps its name), with all that their parts draw; a bar with a picture of
+// its own hides its frame.
 TEST_F(TeamTest, BarHidesOnlyItsShownSlotsFromTheWorld) {
     SetTeam(0, 3);
     world.barMembers = {Member("Lan", 40)};
@@ -188,6 +189,14 @@ TEST_F(TeamTest, BarHidesOnlyItsShownSlotsFromTheWorld) {
     EXPECT_TRUE(cover().empty()) << "no member shown, nothing hidden";
     bar->SetImage(IMAGE_TYPE_SPRITE, "\\spr\\team\\life.spr", false);
     EXPECT_EQ(cover(), (std::vector<int32_t>{0, 100, 120, 430}));
+    // A part of a shown slot whose picture reaches past the slot (a faction
+    // picture 32 high on a slot 28 high) hides the world there too.
+    bar->SetImage(IMAGE_TYPE_SPRITE, "", false);
+    ui.shell.AddImage("\\spr\\team\\f1.spr", 16, 32);
+    SetTeam(0, 3);
+    world.barMembers = {Member("Lan", 40)};
+    bar->LoadTeam();
+    EXPECT_EQ(cover(), (std::vector<int32_t>{0, 100, 120, 132}));
 }
 
 TEST_F(TeamTest, BarNoticeUpdatesMembersOrOpensTheBar) {

@@ -29,6 +29,16 @@ bool KWndImage::QueryImage(KImageInfo& info) const {
     return shell && m_Image.name[0] && shell->GetImageInfo(m_Image.name, &info, m_Image.type);
 }
 
+RECT KWndImage::GetDrawnBox() const {
+    RECT box = KWndWindow::GetDrawnBox();
+    KImageInfo info;
+    if (QueryImage(info)) {
+        const int left = m_nAbsoluteLeft + m_nImgOffX, top = m_nAbsoluteTop + m_nImgOffY;
+        GrowBox({left, top, left + info.width, top + info.height}, &box);
+    }
+    return box;
+}
+
 int KWndImage::Init(IIniFile* ini, const char* section) {
     if (!KWndWindow::Init(ini, section)) return 0;
     int v = 0;

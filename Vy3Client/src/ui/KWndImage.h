@@ -23,6 +23,9 @@ public:
     int Init(IIniFile* ini, const char* section) override;
     int PtInWindow(int x, int y, int includePenetrating) override;
     void PaintWindow() override;
+    // The rectangle and the picture, drawn at its own size from the image
+    // offset: a picture larger than the window reaches past it.
+    RECT GetDrawnBox() const override;
     void Resize(int width, int height) override;
     bool PaintState(std::string* out) const override;
     bool InvalidatesOnChange() const override { return typeid(*this) == typeid(KWndImage); }

@@ -541,13 +541,17 @@ bool KWndWindow::OwnPaintState(std::string* out) const {
 }
 
 void KWndWindow::GetCover(std::vector<int32_t>* out) const {
-    AppendCover({m_nAbsoluteLeft, m_nAbsoluteTop, m_nAbsoluteLeft + m_Width, m_nAbsoluteTop + m_Height}, out);
+    RECT box{};
+    GrowCover(*this, &box);
+    AppendCover(box, out);
 }
 
-void KWndWindow::GrowCover(const KWndWindow& part, RECT* box) {
-    if (!box || !part.IsVisible() || part.m_Width <= 0 || part.m_Height <= 0) return;
-    const RECT r{part.m_nAbsoluteLeft, part.m_nAbsoluteTop, part.m_nAbsoluteLeft + part.m_Width,
-                 part.m_nAbsoluteTop + part.m_Height};
+RECT KWndWindow::GetDrawnBox() const {
+    return {m_nAbsoluteLeft, m_nAbsoluteTop, m_nAbsoluteLeft + m_Width, m_nAbsoluteTop + m_Height};
+}
+
+void KWndWindow::GrowBox(const RECT& r, RECT* box) {
+    if (!box || r.right <= r.left || r.bottom <= r.top) return;
     if (box->right <= box->left) {
         *box = r;
         return;
@@ -556,6 +560,21 @@ void KWndWindow::GrowCover(const KWndWindow& part, RECT* box) {
     box->top = std::min(box->top, r.top);
     box->right = std::max(box->right, r.right);
     box->bottom = std::max(box->bottom, r.bottom);
+}
+
+void KWndWindow::GrowCover(const KWndWindow& part, RECT* box) {
+    if (!box || !part.IsVisible()) return;
+    RECT drawn = part.GetDrawnBox();
+    // A clipping window draws nothing past its clip rectangle (its own
+    // rectangle cut by its parent's).
+    if (part.m_Style & WND_S_CLIPPING) {
+        const RECT& clip = part.m_ClipRect;
+        drawn = {std::max(drawn.left, clip.left), std::max(drawn.top, clip.top), std::min(drawn.right, clip.right),
+                 std::min(drawn.bottom, clip.bottom)};
+    }
+    GrowBox(drawn, box);
+    // Children are painted after their parent, wherever they lie.
+    for (const KWndWindow* c = part.m_pFirstChild; c; c = c->m_pNextWnd) GrowCover(*c, box);
 }
 
 void KWndWindow::AppendCover(const RECT& box, std::vector<int32_t>* out) {

@@ -80,14 +80,24 @@ public:
     virtual bool InvalidatesOnChange() const { return typeid(*this) == typeid(KWndWindow); }
     // Where this window hides what lies under it, appended to *out as
     // rectangles of the screen (left, top, right, bottom each): by default
-    // its whole rectangle.  A window the world shows through where it draws
-    // nothing (a strip of icons, a grid of states) gives only what it draws.
+    // one box holding all it draws with its shown children (GrowCover of
+    // itself).  A window the world shows through where it draws nothing (a
+    // strip of icons, a grid of states) gives only what it draws.
     virtual void GetCover(std::vector<int32_t>* out) const;
+    // The screen box of what this window draws itself, its children aside:
+    // by default its rectangle; a window whose picture reaches past its
+    // rectangle answers with the box holding both.  Empty (right not past
+    // left) when it draws nothing.  Not yet cut by the clip rectangle.
+    virtual RECT GetDrawnBox() const;
     // For GetCover: grows *box (empty while its right is not past its left)
-    // to hold the rectangle of `part` when it is shown; appends a box that
-    // is not empty to *out.
+    // to hold what `part` draws when it is shown, with its shown children
+    // (each one's drawn box, cut to its clip rectangle when it clips);
+    // appends a box that is not empty to *out.
     static void GrowCover(const KWndWindow& part, RECT* box);
     static void AppendCover(const RECT& box, std::vector<int32_t>* out);
+    // Grows *box (empty while its right is not past its left) to hold the
+    // rectangle r, when r is not empty.
+    static void GrowBox(const RECT& r, RECT* box);
 
     // --- position and size ---------------------------------------------------
     void SetPosition(int x, int y);

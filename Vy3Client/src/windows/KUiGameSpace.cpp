@@ -97,7 +97,16 @@ void KUiGameSpace::HandScreenCover() {
             w->GetCover(&m_Cover);
         }
     }
-    m_Cover.resize(std::min(m_Cover.size() / 4, kMostWindows + 1) * 4);
+    // Past what the world keeps, the last kept box grows to hold the rest
+    // (the windows on top come last): none is left out.
+    constexpr size_t kLastKept = 4 * kMostWindows;
+    if (m_Cover.size() > kLastKept + 4) {
+        RECT last{m_Cover[kLastKept], m_Cover[kLastKept + 1], m_Cover[kLastKept + 2], m_Cover[kLastKept + 3]};
+        for (size_t at = kLastKept + 4; at + 4 <= m_Cover.size(); at += 4)
+            KWndWindow::GrowBox({m_Cover[at], m_Cover[at + 1], m_Cover[at + 2], m_Cover[at + 3]}, &last);
+        m_Cover.resize(kLastKept);
+        KWndWindow::AppendCover(last, &m_Cover);
+    }
     CoreScene::ScreenCover(App().Core(), m_Cover.data(), static_cast<int>(m_Cover.size() / 4) - 1);
 }
 
