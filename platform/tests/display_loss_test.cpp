@@ -273,7 +273,9 @@ void HookTellsWhat(const char* display, plat::DisplayLoss what) {
         XUnmapWindow(info.info.x11.display, 0x3fffff0);
         XSync(info.info.x11.display, False);
     }
-    for (int i = 0; i < 300; ++i) {
+    // Until the loss ends the process, or a few frames past the refusals.
+    const int frames = fate == WindowFate::DestroyedElsewhere ? 1000 : 30;
+    for (int i = 0; i < frames; ++i) {
         plat::WindowMessage m;
         while (g_window->PeekMessage(m)) {
         }

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -37,8 +38,9 @@ namespace {
 
 std::atomic<DisplayLostHook> g_hook{nullptr};
 std::atomic<bool> g_lost{false};
-// The connection of the watched windows (SDL's).
-std::atomic<Display*> g_display{nullptr};
+// The name of the display of the watched windows (":0").
+std::mutex g_nameLock;
+std::string g_displayName;
 // This thread runs the display-lost path.
 thread_local bool t_handling = false;
 // How long the hook may take before the process ends without it.
@@ -130,7 +132,10 @@ void WatchNativeWindow(void* sdlWindow) {
     if (!sdlWindow || !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) ||
         info.subsystem != SDL_SYSWM_X11)
         return;
-    g_display.store(info.info.x11.display);
+    if (const char* name = DisplayString(info.info.x11.display)) {
+        std::lock_guard<std::mutex> g(g_nameLock);
+        g_displayName = name;
+    }
     WatchXWindow(info.info.x11.display, info.info.x11.window);
 }
 
@@ -143,26 +148,36 @@ void ForgetNativeWindow(void* sdlWindow) {
     ForgetXWindow(info.info.x11.window);
 }
 
+namespace {
+std::string WatchedDisplayName() {
+    {
+        std::lock_guard<std::mutex> g(g_nameLock);
+        if (!g_displayName.empty()) return g_displayName;
+    }
+    const char* name = std::getenv("DISPLAY");
+    return name ? name : "";
+}
+}  // namespace
+
 void CheckXErrors() {
     if (DisplayLost()) return;
-    Display* display = g_display.load();
-    const char* name = display ? DisplayString(display) : std::getenv("DISPLAY");
-    if (!name) name = "";
     if (XWindowGone()) {
         // Only the first to find the loss acts (a connection that ends
         // meanwhile is the other way in).
         if (g_lost.exchange(true))
             for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
         t_handling = true;
-        EndForLoss(name, DisplayLoss::WindowDestroyed);
+        const std::string name = WatchedDisplayName();
+        EndForLoss(name.c_str(), DisplayLoss::WindowDestroyed);
     }
     XErrorRecord e;
     if (TakeXErrorToTell(&e)) {
+        const std::string name = WatchedDisplayName();
         const char* what = XErrorName(e.code);
         std::fprintf(stderr,
                      "The display %s refused a request of the game (%s%s, request %d.%d, resource 0x%lx); the game "
                      "goes on.\n",
-                     name, what ? what : "error ", what ? "" : std::to_string(e.code).c_str(), e.request, e.minor,
+                     name.c_str(), what ? what : "error ", what ? "" : std::to_string(e.code).c_str(), e.request, e.minor,
                      e.resource);
     }
 }
