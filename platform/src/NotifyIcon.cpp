@@ -6,6 +6,7 @@
 
 #include "NotifyIconBackends.h"
 #include "posix/NotifyBalloon.h"
+#include "posix/SdlSessionBus.h"
 #include "platform/Backend.h"
 #include "platform/Window.h"
 
@@ -60,8 +61,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Starter = std::unique_ptr<detail::NotifyIconBackend> (*)(NotifyIcon&, const NotifyIconData&, CodePage);
-// The areas asked, in order, on the real backend.
+// The areas asked, in order, on the real backend.  A session bus that did
+// not answer when the game greeted it at start is asked last: its watcher
+// would be waited for the whole set-up time before the X tray is asked.
 constexpr Starter kAreas[] = {&detail::StartBusNotifyIcon, &detail::StartXTrayNotifyIcon};
+constexpr Starter kAreasBusSilent[] = {&detail::StartXTrayNotifyIcon, &detail::StartBusNotifyIcon};
+static_assert(std::size(kAreas) == std::size(kAreasBusSilent));
 
 }  // namespace
 
@@ -74,6 +79,7 @@ std::unique_ptr<NotifyIcon> NotifyIcon::Add(Window& window, const NotifyIconData
         icon->Pump();
         return icon;
     }
+    icon->busLast_ = detail::SessionBusFoundSilent();
     if (!icon->Start(0)) return nullptr;
     // An area that answered at once: the window hears of it as of any other.
     icon->Pump();
@@ -96,7 +102,7 @@ NotifyArea NotifyIcon::Area() const { return backend_ ? backend_->Area() : Notif
 bool NotifyIcon::Start(size_t from) {
     backend_.reset();
     for (next_ = from; next_ < std::size(kAreas);) {
-        backend_ = kAreas[next_++](*this, data_, cp_);
+        backend_ = (busLast_ ? kAreasBusSilent : kAreas)[next_++](*this, data_, cp_);
         if (backend_) return true;
     }
     return false;

@@ -4,6 +4,7 @@
 // volumes they have now.  The device is SDL's disk driver writing into a
 // pipe this test reads: the test ends the device by closing its end, and
 // brings it back by opening it again.
+#include <SDL_audio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -97,6 +98,53 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     ASSERT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(WaitUntil([&] { return said() == lostLine + lostLine; }, std::chrono::seconds(5))) << said();
     track.reset();
+    rain.reset();
+    dev.reset();
+    plat::SetBackend(plat::Backend::Null);
+}
+
+// A device that stops when SDL gives it no period (SDL calls no callback of
+// a paused device, nor of one whose thread is held up elsewhere): only its
+// state tells that it went, and the keeper looks at it.
+TEST(LostAudioDevice, ADeviceThatStopsWithNoPeriodAfterIsFoundByItsState) {
+    vytest::DiskDevicePipe ear;
+    ASSERT_TRUE(ear.Open());
+    plat::ScratchFolder folder("audio-stopped");
+    ASSERT_TRUE(folder.IsValid());
+    vytest::ErrorFile err(folder.Path() + "/stderr");
+
+    plat::SetBackend(plat::Backend::Real);
+    auto dev = plat::CreateAudioDevice();
+    ASSERT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
+    ASSERT_TRUE(dev->Open());
+    auto rain = dev->CreateBuffer({2, 22050, 16}, 4000);
+    ASSERT_TRUE(rain);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    ASSERT_TRUE(rain->Lock(0, 4000, &p1, &n1, &p2, &n2));
+    for (uint32_t i = 0; i < 2000; ++i) static_cast<int16_t*>(p1)[i] = 10000;
+    rain->Unlock();
+    ASSERT_TRUE(rain->Play(true));
+    // Heard for a few periods (sound is heard again, and a loss is told).
+    int heard = 0;
+    ASSERT_TRUE(ear.ListenFor([&](int16_t l, int16_t) { return l == 10000 && ++heard >= 3 * 1024; },
+                              std::chrono::seconds(5)))
+        << "nothing was heard";
+    ASSERT_TRUE(dev->Heard());
+
+    // SDL's device that plays: from here on it is given no period, and its
+    // output goes (its writes of silence fail).
+    SDL_AudioDeviceID id = 0;
+    for (SDL_AudioDeviceID each = 1; each < 64 && !id; ++each)
+        if (SDL_GetAudioDeviceStatus(each) == SDL_AUDIO_PLAYING) id = each;
+    ASSERT_NE(id, 0u);
+    SDL_PauseAudioDevice(id, 1);
+    ear.Close();
+    EXPECT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(WaitUntil([&] { return !vytest::GameLines(err.Text()).empty(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(vytest::GameLines(err.Text()),
+              "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n")
+        << err.Text();
     rain.reset();
     dev.reset();
     plat::SetBackend(plat::Backend::Null);

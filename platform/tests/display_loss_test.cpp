@@ -3,8 +3,13 @@
 // killed, and the child must end with the display-lost status, having run
 // the hook to its end (the hook closes, hides and destroys what was on the
 // display, which must not wait on the dead connection) and no static
-// destructor.  Skipped where Xvfb is not installed.
+// destructor.  So must a child whose window another program destroys, and
+// one whose requests the server refuses goes on, saying so once.  Skipped
+// where Xvfb is not installed.
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -94,7 +99,7 @@ struct StaticWitness {
     ~StaticWitness() { Tell("static destructor"); }
 };
 
-void HookClosesEverything(const char* display) {
+void HookClosesEverything(const char* display, plat::DisplayLoss) {
     Tell(std::string("hook ") + display);
     // What a program's teardown does with the window and the display: none
     // of it may wait for an answer of the dead server.
@@ -108,7 +113,7 @@ void HookClosesEverything(const char* display) {
 }
 
 // A hook that waits for what never comes (a lock held by a stuck thread).
-void HookThatHangs(const char* display) {
+void HookThatHangs(const char* display, plat::DisplayLoss) {
     Tell(std::string("hook ") + display);
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
@@ -150,11 +155,15 @@ void HookThatHangs(const char* display) {
     std::exit(3);
 }
 
-// Reads what the child told until it ends (or the limit passes).
+// Reads what the child told until it ends (or the limit passes: a child
+// that hangs holding the pipe does not hold the test).
 std::string ReadUntilEof(int fd, Clock::time_point until) {
     std::string out;
     char buf[256];
-    while (Clock::now() < until) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd p{fd, POLLIN, 0};
+        if (left <= 0 || ::poll(&p, 1, static_cast<int>(left)) <= 0) break;
         const ssize_t n = ::read(fd, buf, sizeof(buf));
         if (n <= 0) break;
         out.append(buf, static_cast<size_t>(n));
@@ -218,6 +227,141 @@ TEST(DisplayLoss, EndsTheProcessAfterTheHookWithoutWaitingOnTheDeadServer) {
         }
         EXPECT_LT(took, each.mostMs) << "the child took " << took << " ms to end";
     }
+}
+
+// The child's window, destroyed by another program (a second connection
+// to its X server), or its own connection's requests refused.
+enum class WindowFate { DestroyedElsewhere, RequestsRefused };
+
+void HookTellsWhat(const char* display, plat::DisplayLoss what) {
+    Tell(std::string("hook ") + display +
+         (what == plat::DisplayLoss::WindowDestroyed ? " window destroyed" : " connection ended"));
+    // The program's teardown: nothing of it may reach the window.
+    g_display->Close();
+    g_window->SetTitle("gone");
+    g_window->Show();
+    g_window->Destroy();
+    g_window.reset();
+    g_display.reset();
+    Tell("hook done");
+}
+
+[[noreturn]] void RunWindowChild(int number, int tell, WindowFate fate) {
+    g_tell = tell;
+    static StaticWitness witness;
+    ::dup2(tell, STDERR_FILENO);  // what Xlib or the platform say is told too
+    ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    plat::SetBackend(plat::Backend::Real);
+    plat::SetDisplayLostHook(&HookTellsWhat);
+    g_window = plat::Window::Create({});
+    g_display = plat::CreateDisplay();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!g_window || !g_display || !g_display->Open({false, 320, 200}) ||
+        !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(g_window->NativeHandle()), &info) ||
+        info.subsystem != SDL_SYSWM_X11) {
+        Tell("no window");
+        ::_exit(2);
+    }
+    std::vector<uint16_t> frame(320 * 200, 0x1234);
+    Tell("window " + std::to_string(info.info.x11.window));
+    if (fate == WindowFate::RequestsRefused) {
+        // Two requests naming a window that is not there, on the game's own
+        // connection.
+        XMapWindow(info.info.x11.display, 0x3fffff0);
+        XUnmapWindow(info.info.x11.display, 0x3fffff0);
+        XSync(info.info.x11.display, False);
+    }
+    // Until the loss ends the process, or a few frames past the refusals.
+    const int frames = fate == WindowFate::DestroyedElsewhere ? 1000 : 30;
+    for (int i = 0; i < frames; ++i) {
+        plat::WindowMessage m;
+        while (g_window->PeekMessage(m)) {
+        }
+        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
+        g_display->Present(frame.data(), 640, 320, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    Tell("went on");
+    ::_exit(0);
+}
+
+TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheProcessAsALostDisplay) {
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    ASSERT_TRUE(server.Start()) << "no X server could be started";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        RunWindowChild(server.number, fds[1], WindowFate::DestroyedElsewhere);
+    }
+    ::close(fds[1]);
+    std::string told;
+    char c;
+    while (told.find('\n') == std::string::npos && ::read(fds[0], &c, 1) == 1) told += c;
+    ASSERT_EQ(told.rfind("window ", 0), 0u) << "the child could not open its window: " << told;
+    const unsigned long window = std::stoul(told.substr(7));
+
+    // Another program destroys the window, as `xdotool windowclose` does.
+    Display* other = XOpenDisplay((":" + std::to_string(server.number)).c_str());
+    ASSERT_NE(other, nullptr);
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    const auto destroyed = Clock::now();
+
+    told = ReadUntilEof(fds[0], destroyed + std::chrono::seconds(10));
+    ::close(fds[0]);
+    XCloseDisplay(other);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < destroyed + std::chrono::seconds(10))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child still ran after its window was destroyed; it told: " << told;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
+    EXPECT_EQ(WEXITSTATUS(status), plat::kDisplayLostStatus) << told;
+    // The hook ran to its end, and nothing else was said (no Xlib report, no
+    // static destructor).
+    EXPECT_EQ(told, "hook :" + std::to_string(server.number) + " window destroyed\nhook done\n");
+}
+
+TEST(DisplayLoss, ARefusedRequestIsToldOnceAndTheProcessGoesOn) {
+    if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    Xvfb server;
+    ASSERT_TRUE(server.Start()) << "no X server could be started";
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        RunWindowChild(server.number, fds[1], WindowFate::RequestsRefused);
+    }
+    ::close(fds[1]);
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    const std::string told = ReadUntilEof(fds[0], until);
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not end; it told: " << told;
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << told;
+    const size_t line = told.find('\n');
+    ASSERT_NE(line, std::string::npos) << told;
+    EXPECT_EQ(told.substr(line + 1), "The display :" + std::to_string(server.number) +
+                                         " refused a request of the game (BadWindow, request 8.0, resource "
+                                         "0x3fffff0); the game goes on.\nwent on\n");
 }
 
 }  // namespace

@@ -133,12 +133,19 @@ TEST_F(OnTheBus, TheClosingWaitsOnAThreadOfItsOwn) {
     ASSERT_TRUE(balloon->Show());
     ASSERT_TRUE(PumpUntil(*balloon, [&] { return !silent.Notifications().empty(); }));
     EXPECT_EQ(balloon->GetState(), State::Asking);
+    // The closing time counts from the balloon's going.
     const auto gone = Clock::now();
     balloon.reset();
     // The wait outlasts the destructor by far: it is the thread's.
     EXPECT_EQ(NotifyBalloon::Closing(), 1);
-    EXPECT_TRUE(WaitFor([] { return NotifyBalloon::Closing() == 0; }));
-    EXPECT_GE(Clock::now() - gone, kClose);
+    // Looked at closely, so that its end is seen when it comes: it lasts
+    // until the closing time is over, not a part of a millisecond less.
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (NotifyBalloon::Closing() != 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    const auto ended = Clock::now();
+    EXPECT_EQ(NotifyBalloon::Closing(), 0);
+    EXPECT_GE(ended - gone, kClose);
     EXPECT_TRUE(silent.ClosedNotifications().empty()) << "no number, nothing to close";
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/Backend.h"
+#include "platform/NotifyIcon.h"
 #include "platform/Window.h"
 #include "posix/NotifyBalloon.h"
 #include "posix/SdlSessionBus.h"
@@ -82,6 +83,53 @@ TEST(SdlAndTheSessionBus, ABusThatNeverAnswersDoesNotHoldTheWindowBack) {
         }
     }
     EXPECT_EQ(found, 1);
+    window.reset();
+    plat::SetBackend(plat::Backend::Null);
+}
+
+// A bus that did not answer the greeting at start: the notification icon
+// (the game hidden to the notification area) is asked of the X tray at
+// once, not after the bus's watcher has been waited for.
+TEST(SdlAndTheSessionBus, TheIconOfAGameWhoseBusWasSilentGoesToTheXTrayAtOnce) {
+    vytest::Xvfb x;
+    if (!x.Running()) GTEST_SKIP() << "Xvfb is not installed";
+    vytest::SilentBus silent;
+    ASSERT_TRUE(silent.Running());
+    vytest::ScopedEnv driver("SDL_VIDEODRIVER", "x11");
+    plat::SetBackend(plat::Backend::Real);
+    plat::WindowOptions o;
+    o.title = "bus test";
+    testing::internal::CaptureStderr();
+    std::unique_ptr<plat::Window> window = plat::Window::Create(o);
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(window, nullptr) << plat::LastWindowError();
+    ASSERT_TRUE(plat::detail::SessionBusFoundSilent());
+
+    vytest::TestTray tray;
+    ASSERT_NE(tray.d, nullptr);
+    bool docked = false;
+    std::thread docking([&] { docked = tray.Dock(); });
+    plat::NotifyIconData data;
+    data.id = "Veyra3";
+    data.title = "Veyra3 Title";
+    data.tip = "Anh";
+    data.setUpMs = 3000;
+    auto icon = plat::NotifyIcon::Add(*window, data);
+    ASSERT_TRUE(icon);
+    // Asked of the X tray first.
+    EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
+    plat::WindowMessage m;
+    for (const auto end = Clock::now() + std::chrono::seconds(5);
+         icon->State() == plat::NotifyIconState::Pending && Clock::now() < end;) {
+        while (window->PeekMessage(m)) {
+        }
+        window->WaitMessage(5);
+    }
+    docking.join();
+    EXPECT_TRUE(docked);
+    EXPECT_EQ(icon->State(), plat::NotifyIconState::Shown);
+    EXPECT_EQ(icon->Area(), plat::NotifyArea::XTray);
+    icon.reset();
     window.reset();
     plat::SetBackend(plat::Backend::Null);
 }

@@ -9,8 +9,10 @@
 # that names the display, having saved the player's settings (whole files)
 # and left the world as a termination signal makes it do.  Several rounds
 # (VY_DISPLAY_LOST_ROUNDS, default 3), the X server ended at another moment
-# of the world's painting each time.  Skipped (status 77) where Xvfb is not
-# installed.
+# of the world's painting each time.  Then one more round in which another
+# program destroys the game's window (xdotool windowclose): the program
+# ends the same way, its line naming the window.  Skipped (status 77) where
+# Xvfb is not installed.
 set -uo pipefail
 
 bin=${1:?bin folder}
@@ -55,7 +57,8 @@ trap 'stop_round; cleanup' EXIT
 limit_ms=5000
 
 # round N SIGNAL SETTLE: one play; the X server gets SIGNAL SETTLE seconds
-# after the program entered the world.
+# after the program entered the world (SIGNAL windowclose: another program
+# destroys the game's window instead, and the X server stays).
 round() {
   local n=$1 signal=$2 settle=$3
   rm -rf "$run/game" "$run/ports"
@@ -101,7 +104,14 @@ round() {
   seen "e2e-driver: in the world as" >/dev/null || fail "round $n: the program did not enter the world"
   sleep "$settle"
 
-  kill -"$signal" "$xvfb_pid"
+  if [ "$signal" = windowclose ]; then
+    local window
+    window=$(DISPLAY=$display xdotool search --pid "$client_pid" 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "round $n: the game's window was not found"
+    DISPLAY=$display xdotool windowclose "$window" || fail "round $n: xdotool could not destroy the window"
+  else
+    kill -"$signal" "$xvfb_pid"
+  fi
   local began=$(date +%s%N) alive=1
   for _ in $(seq 300); do
     kill -0 "$client_pid" 2>/dev/null || { alive=0; break; }
@@ -112,15 +122,19 @@ round() {
   wait "$client_pid"
   local status=$?
   client_pid=
+  if [ "$signal" = windowclose ]; then
+    kill -KILL "$xvfb_pid" 2>/dev/null
+  fi
   xvfb_gone
   [ "$took" -le "$limit_ms" ] || fail "round $n: the program took ${took} ms to end after its X server ended"
   [ "$status" -eq 1 ] || fail "round $n: the program ended with status $status after its display went, not 1"
 
-  local lines
+  local lines said="display $display ended"
+  [ "$signal" = windowclose ] && said="window on the display $display was destroyed by another program"
   lines=$(grep -a "Display lost" "$run/client.err")
-  [ "$(printf '%s\n' "$lines" | grep -c .)" -eq 1 ] && printf '%s' "$lines" | grep -q "display $display ended" ||
-    fail "round $n: not one line that says the display $display was lost: ${lines:-none}"
-  ! grep -aq "X connection to" "$run/client.err" || fail "round $n: Xlib's own end ran"
+  [ "$(printf '%s\n' "$lines" | grep -c .)" -eq 1 ] && printf '%s' "$lines" | grep -q "$said" ||
+    fail "round $n: not one line that says the $said: ${lines:-none}"
+  ! grep -aq "X connection to\|X Error of failed request" "$run/client.err" || fail "round $n: Xlib's own end ran"
   ! grep -aq "saving did not finish" "$run/client.err" || fail "round $n: saving did not finish in time"
 
   # The player's settings were saved, whole: each line of each settings
@@ -138,7 +152,9 @@ round() {
   # The link to the game server was closed.
   e2e_server_stop
   grep -aq "game: connection closed" "$run/server.log" || fail "round $n: the link to the game server was not closed"
-  ok "round $n: the X server ended (SIG$signal, ${settle} s in the world): the program ended in ${took} ms with status 1 and one line, the settings saved whole, the link closed"
+  local what="the X server ended (SIG$signal, "
+  [ "$signal" = windowclose ] && what="another program destroyed the window ("
+  ok "round $n: $what${settle} s in the world): the program ended in ${took} ms with status 1 and one line, the settings saved whole, the link closed"
 }
 
 rounds=${VY_DISPLAY_LOST_ROUNDS:-3}
@@ -147,3 +163,8 @@ signals=(KILL TERM)
 for ((i = 0; i < rounds; ++i)); do
   round $((i + 1)) "${signals[i % 2]}" "${settles[i % 3]}"
 done
+if command -v xdotool >/dev/null; then
+  round $((rounds + 1)) windowclose 0.4
+else
+  echo "e2e: the round of a window destroyed by another program skipped: xdotool is not installed"
+fi

@@ -54,15 +54,23 @@ iCoreShell* (*g_CoreShellSource)(int) = nullptr;
 
 plat::Window* AppWindow(HWND h) { return static_cast<plat::Window*>(h); }
 
-// The display went (its X server ended) while the program ran: the program
-// ends as a termination signal ends it, without asking (settings saved, the
-// link closed, what start-up took given back), only sooner and with one
-// line.  This runs inside the window or display call that found the
-// connection gone, which never returns: the platform layer touches the
-// display no more and ends the process once this is done.
-void OnDisplayLost(const char* display) {
-    std::fprintf(stderr, "Display lost: the connection to the display %s ended; saving the settings and quitting.\n",
-                 display);
+// The display went (its X server ended), or another program destroyed the
+// game's window, while the program ran: the program ends as a termination
+// signal ends it, without asking (settings saved, the link closed, what
+// start-up took given back), only sooner and with one line.  This runs
+// inside the window or display call that found the loss, which never
+// returns: the platform layer touches the display no more and ends the
+// process once this is done.
+void OnDisplayLost(const char* display, plat::DisplayLoss what) {
+    if (what == plat::DisplayLoss::WindowDestroyed)
+        std::fprintf(stderr,
+                     "Display lost: the game's window on the display %s was destroyed by another program; saving the "
+                     "settings and quitting.\n",
+                     display);
+    else
+        std::fprintf(stderr,
+                     "Display lost: the connection to the display %s ended; saving the settings and quitting.\n",
+                     display);
     if (!g_pCurrentApp) return;
     g_pCurrentApp->HandleInput(WM_ENDSESSION, 1, 0);
     g_pCurrentApp->GameExit();

@@ -11,20 +11,34 @@
 // the process ends all the same, saying so.  A window on an X display has
 // the process ignore SIGPIPE (unless the program handles it), so that a
 // write to the gone server is found as a loss like any other call.
+//
+// The main window destroyed by another program (a client of the X server
+// that destroys windows it does not own, as `xdotool windowclose` does) is
+// lost the same way: the window cannot come back either.  The X server
+// tells it as an error of a request naming the window; the platform finds
+// it in the window's pump (or a present), and from there goes the same way.
+// Any other X protocol error is told once on standard error and the program
+// goes on: none ends it.
 #pragma once
 
 namespace plat {
 
-// `display` names the display that went (":0").  Null: no hook.
-using DisplayLostHook = void (*)(const char* display);
-// Sets the hook (null: none; the platform then says in one line that the
-// display went).  Returns the one set before.
+enum class DisplayLoss {
+    ConnectionEnded,  // the connection to the X server ended
+    WindowDestroyed,  // the main window was destroyed by another program
+};
+
+// `display` names the display (":0"), `what` what was lost.  Null: no hook.
+using DisplayLostHook = void (*)(const char* display, DisplayLoss what);
+// Sets the hook (null: none; the platform then says in one line what
+// went).  Returns the one set before.
 DisplayLostHook SetDisplayLostHook(DisplayLostHook hook);
 
-// True once the display's connection was lost.
+// True once the display's connection (or the main window) was lost.
 bool DisplayLost();
 
-// The process status when the display's connection was lost.
+// The process status when the display's connection (or the main window)
+// was lost.
 constexpr int kDisplayLostStatus = 1;
 
 }  // namespace plat

@@ -94,7 +94,9 @@ public:
     // the window then gets its callback message with kNotifyIconShown when
     // the icon is there, or kNotifyIconFailed when no area showed it within
     // the set-up time.  The status-notifier watcher is asked first; where it
-    // does not show the icon the X tray is, without the window noticing.
+    // does not show the icon the X tray is, without the window noticing (a
+    // session bus that did not answer the game's greeting at start is
+    // asked after the X tray instead).
     // The icon must go before the window.  When the notification area goes
     // away under a shown icon (the panel ends or restarts, the bus closes,
     // the bus's connection ends because what came was too large or did not
@@ -137,6 +139,7 @@ private:
     // Shown with the icon the first time it is there, whichever area shows it.
     std::unique_ptr<detail::NotifyBalloon> balloon_;
     size_t next_ = 0;  // the next area to ask should this one fail
+    bool busLast_ = false;  // the session bus is asked after the X tray
     NotifyIconState state_ = NotifyIconState::Pending;
     bool everShown_ = false;
     // A shown icon lost: asked for again until regainUntil_, each try

@@ -29,9 +29,10 @@ constexpr int kMessagesPerPump = 64;
 
 std::atomic<int> g_closing{0};  // balloons closed on their threads now
 
-// Milliseconds left until the deadline (0 when it has passed).
+// Milliseconds left until the deadline, a part of one counted whole (0 only
+// once it has passed): a wait of that long lasts until the deadline.
 int MsLeft(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, 60 * 1000));
 }
 
@@ -82,6 +83,9 @@ int NotifyBalloon::Closing() { return g_closing.load(); }
 
 NotifyBalloon::~NotifyBalloon() {
     if (!closing_) {
+        // The closing time counts from the balloon's going, wherever the
+        // closing is done.
+        closeBy_ = Clock::now() + closeTime_;
         DropUnsent();
         if (conn_ && HandOver()) return;
     }
@@ -104,6 +108,7 @@ void NotifyBalloon::DropUnsent() {
 bool NotifyBalloon::HandOver() {
     std::unique_ptr<NotifyBalloon> rest(new NotifyBalloon(app_, title_, {}, answerTime_, closeTime_));
     rest->closing_ = true;
+    rest->closeBy_ = closeBy_;
     rest->state_ = state_;
     rest->conn_ = std::exchange(conn_, nullptr);
     rest->hello_ = std::exchange(hello_, nullptr);
@@ -126,10 +131,10 @@ bool NotifyBalloon::HandOver() {
 }
 
 // The balloon's going: a notification sent must not stay behind.  Its
-// number is waited for within the closing time, then the notification is
-// closed.
+// number is waited for until the closing time is over, then the
+// notification is closed.
 void NotifyBalloon::Close() {
-    const Clock::time_point end = Clock::now() + closeTime_;
+    const Clock::time_point end = closeBy_;
     if (!conn_) return;
     while (state_ == State::Asking && dbus_connection_get_is_connected(conn_)) {
         const int left = MsLeft(end);

@@ -78,6 +78,8 @@ private:
     State state_ = State::Idle;
     std::unique_ptr<BusOpening> opening_;  // the connect on its thread
     bool closing_ = false;                 // on the closing thread
+    // When the closing time is over: the balloon's going and the closing time.
+    std::chrono::steady_clock::time_point closeBy_{};
     DBusConnection* conn_ = nullptr;
     DBusPendingCall* hello_ = nullptr;
     DBusPendingCall* notify_ = nullptr;

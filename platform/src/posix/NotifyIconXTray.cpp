@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "XErrors.h"
 #include "XTrayTip.h"
 
 namespace plat::detail {
@@ -33,48 +33,6 @@ constexpr int kMaxSide = 512;
 constexpr int kEventsPerPump = 64;
 // How long the tray has to take the icon in.
 constexpr int kEmbedWaitMs = 1000;
-
-// Xlib reports a failed request to one handler for the whole process (its
-// default ends the program).  Errors on the tray icons' own connections are
-// counted here; any other goes to the handler that was there before.
-std::mutex g_errorLock;
-XErrorHandler g_previousHandler = nullptr;
-bool g_handlerInstalled = false;
-std::vector<std::pair<Display*, int>> g_errors;  // per icon connection
-
-int OnXError(Display* display, XErrorEvent* e) {
-    {
-        std::lock_guard<std::mutex> g(g_errorLock);
-        for (auto& [d, count] : g_errors)
-            if (d == display) {
-                ++count;
-                return 0;
-            }
-    }
-    return g_previousHandler ? g_previousHandler(display, e) : 0;
-}
-
-void WatchErrors(Display* display) {
-    std::lock_guard<std::mutex> g(g_errorLock);
-    g_errors.push_back({display, 0});
-    if (!g_handlerInstalled) {
-        g_previousHandler = XSetErrorHandler(&OnXError);
-        g_handlerInstalled = true;
-    }
-}
-
-int ErrorsOn(Display* display) {
-    std::lock_guard<std::mutex> g(g_errorLock);
-    for (const auto& [d, count] : g_errors)
-        if (d == display) return count;
-    return 0;
-}
-
-void ForgetErrors(Display* display) {
-    std::lock_guard<std::mutex> g(g_errorLock);
-    g_errors.erase(std::remove_if(g_errors.begin(), g_errors.end(), [&](const auto& e) { return e.first == display; }),
-                   g_errors.end());
-}
 
 class XTrayNotifyIcon final : public NotifyIconBackend {
 public:
@@ -98,7 +56,7 @@ public:
         // The tray sees the window go and drops the icon.
         if (xwin_) XDestroyWindow(display_, xwin_);
         XSync(display_, False);
-        ForgetErrors(display_);
+        ForgetXErrors(display_);
         XCloseDisplay(display_);
     }
 
@@ -108,7 +66,9 @@ public:
         if (!name || !*name) return false;
         display_ = XOpenDisplay(name);
         if (!display_) return false;
-        WatchErrors(display_);
+        // Xlib reports the icon's failed requests to the process's handler,
+        // which counts them for this connection.
+        WatchXErrors(display_);
         const int screen = DefaultScreen(display_);
         const std::string selection = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
         const Atom trayAtom = XInternAtom(display_, selection.c_str(), False);
@@ -121,7 +81,7 @@ public:
         if (tray_ != 0) XSelectInput(display_, tray_, StructureNotifyMask);
         XUngrabServer(display_);
         XSync(display_, False);
-        if (tray_ == 0 || ErrorsOn(display_)) return false;
+        if (tray_ == 0 || XErrorsOn(display_)) return false;
 
         XSetWindowAttributes a{};
         a.background_pixmap = ParentRelative;
@@ -180,7 +140,7 @@ public:
         // A refused request, a tray gone or silent: not shown here.  Once
         // shown, the tray's letting go is what takes the icon away.
         if (State() == NotifyIconState::Pending &&
-            (ErrorsOn(display_) || tray_ == 0 || std::chrono::steady_clock::now() >= embedBy_))
+            (XErrorsOn(display_) || tray_ == 0 || std::chrono::steady_clock::now() >= embedBy_))
             SetFailed();
     }
 

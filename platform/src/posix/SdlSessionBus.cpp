@@ -50,6 +50,11 @@ BusGreeting GreetNow(const std::string& address) {
     return answered ? BusGreeting::Answered : BusGreeting::Silent;
 }
 
+// The bus greeted this run (its address) and its answer.
+std::mutex g_greetedLock;
+std::string g_greeted;
+BusGreeting g_answer = BusGreeting::Unreachable;
+
 }  // namespace
 
 BusGreeting GreetSessionBus(const std::string& address, std::chrono::milliseconds budget) {
@@ -88,18 +93,15 @@ bool OfferSessionBusToSdl(std::chrono::milliseconds budget) {
     const std::string address = SessionBusAddress();
     // The bus is greeted once a run (the window's and the display's video
     // start each ask): a later start takes the first one's answer.
-    static std::mutex lock;
-    static std::string greeted;
-    static BusGreeting answer = BusGreeting::Unreachable;
     BusGreeting greeting = BusGreeting::Unreachable;
     {
-        std::lock_guard<std::mutex> g(lock);
-        if (!address.empty() && address == greeted) {
-            greeting = answer;
+        std::lock_guard<std::mutex> g(g_greetedLock);
+        if (!address.empty() && address == g_greeted) {
+            greeting = g_answer;
         } else if (!address.empty()) {
             greeting = GreetSessionBus(address, budget);
-            greeted = address;
-            answer = greeting;
+            g_greeted = address;
+            g_answer = greeting;
         }
     }
     if (greeting == BusGreeting::Answered) {
@@ -114,6 +116,12 @@ bool OfferSessionBusToSdl(std::chrono::milliseconds budget) {
                      "(no input method, the screen saver is not held off)\n",
                      address.c_str(), static_cast<long long>(budget.count()));
     return false;
+}
+
+bool SessionBusFoundSilent() {
+    const std::string address = SessionBusAddress();
+    std::lock_guard<std::mutex> g(g_greetedLock);
+    return !address.empty() && address == g_greeted && g_answer == BusGreeting::Silent;
 }
 
 }  // namespace plat::detail

@@ -36,4 +36,8 @@ constexpr std::chrono::milliseconds kSdlBusBudget{300};
 // SDL has the bus.
 bool OfferSessionBusToSdl(std::chrono::milliseconds budget = kSdlBusBudget);
 
+// True when the session bus named now is the one greeted this run and it
+// did not answer then.
+bool SessionBusFoundSilent();
+
 }  // namespace plat::detail

@@ -62,6 +62,7 @@ public:
         SDL_Window* mainNative = main ? static_cast<SDL_Window*>(main->NativeHandle()) : nullptr;
         if (window_ && ownsWindow_ && mainNative) {
             DestroyRenderer();
+            detail::ForgetNativeWindow(window_);
             SDL_DestroyWindow(window_);
             window_ = nullptr;
         }
@@ -87,6 +88,7 @@ public:
                     return false;
                 }
                 ownsWindow_ = true;
+                detail::WatchNativeWindow(window_);
             }
             if (mode.fullScreen) {
                 CoverDesktop();
@@ -107,7 +109,10 @@ public:
     void Close() override {
         detail::RemoveNativeWindowUser(this);
         DestroyRenderer();
-        if (window_ && ownsWindow_ && !DisplayLost()) SDL_DestroyWindow(window_);
+        if (window_ && ownsWindow_ && !DisplayLost()) {
+            detail::ForgetNativeWindow(window_);
+            SDL_DestroyWindow(window_);
+        }
         window_ = nullptr;
         ownsWindow_ = false;
         if (videoStarted_) {
@@ -129,6 +134,8 @@ public:
     bool Present(const uint16_t* pixels, int pitch, int width, int height) override {
         windowChanged_ = false;  // this frame goes whole
         if (DisplayLost()) return false;
+        // A window destroyed by another program is not drawn into.
+        detail::CheckXErrors();
         if (onSurface_) return PresentOnSurface(pixels, pitch, width, height);
         if (!renderer_ || !pixels || width <= 0 || height <= 0) return false;
         const detail::FrameLayout layout = LayoutFor(width, height);
@@ -153,6 +160,7 @@ public:
         if (!pixels || width <= 0 || height <= 0 || pitch < width * 2 || count < 0 || (count && !changed))
             return false;
         if (DisplayLost()) return false;
+        detail::CheckXErrors();
         // Whatever happened to the window since the last frame shows it whole.
         const bool windowChanged = windowChanged_.exchange(false);
         if (windowChanged || width != frameW_ || height != frameH_) return Present(pixels, pitch, width, height);

@@ -6,6 +6,7 @@
 
 #include "posix/SdlSessionBus.h"
 #include "posix/SessionBus.h"
+#include "posix/XErrors.h"
 
 namespace plat::detail {
 namespace {
@@ -62,6 +63,10 @@ bool StartVideo(std::string& error) {
     // and the console's screen are the ones tried.
     const bool xOrConsole = !SDL_GetHint(SDL_HINT_VIDEODRIVER) && !WaylandToFind() &&
                             SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,kmsdrm") == SDL_TRUE;
+    // SDL's X11 video keeps the X error handler it finds as it starts and
+    // puts it back as it ends: the platform's, not Xlib's default, which
+    // ends the program at the first refused request.
+    InstallXErrorHandler();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         // Asked for X alone, SDL's own text does not say which display.
         const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);

@@ -67,6 +67,7 @@ public:
                 SDL_FreeCursor(cursor_);
                 cursor_ = nullptr;
             }
+            ForgetNativeWindow(window_);
             SDL_DestroyWindow(window_);
         }
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -308,6 +309,9 @@ protected:
             InputEvent e;
             if (Convert(ev, e)) Translate(e);
         }
+        // The window destroyed by another program ends the game here, before
+        // SDL is asked anything more about it.
+        CheckXErrors();
     }
     void WaitForEvent(int timeoutMs) override {
         if (DisplayLost()) {
@@ -508,6 +512,7 @@ std::unique_ptr<Window> CreateSdlWindow(const WindowOptions& o, std::string& err
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
+    WatchNativeWindow(w);
     auto win = std::make_unique<SdlWindow>(w, o, wake);
     win->SetTitle(o.title);
     SDL_StartTextInput();
