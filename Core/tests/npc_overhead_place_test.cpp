@@ -427,3 +427,48 @@ TEST_F(NpcOverhead, PastTheFramesBudgetANameStandsWhereItStoodTheFrameBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character whose windows leave less than a quarter of him in sight has
+// his name hidden with him; a quarter or more, and it shows.  His body (16
+// pixels wide, from his head to his feet, 64 pixels tall here) is left in
+// sight at the bottom, a band of exactly a quarter, with a few pixels more
+// or fewer.
+TEST_F(NpcOverhead, ANameIsHiddenWhenLessThanAQuarterOfItsOwnerIsInSight) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& npc = Make(2, kind_normal, 10);
+    npc.SetName("Soi hoang");
+    // Standing at (400, 800), his head 70 high: his body is x 392..408,
+    // y 340..404 of the picture.
+    npc.m_nHeight = 70;
+    struct Case {
+        const char* what;
+        std::vector<Box> windows;
+        bool shown;
+    } cases[] = {
+        {"all of him", {}, true},
+        {"exactly a quarter: his bottom 16 rows", {{300, 0, 800, 388}}, true},
+        {"a quarter and a little more beside his shoulder", {{300, 0, 800, 380}, {394, 380, 800, 388}}, true},
+        {"a little less than a quarter", {{300, 0, 800, 388}, {406, 388, 500, 396}}, false},
+        {"an eighth", {{300, 0, 800, 396}}, false},
+        {"none of him", {{300, 0, 800, 600}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> screen = {0, 0, 800, 600};
+        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+        CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+        represent.Clear();
+        g_PaintObject(6, 2, 400, 800, 0, 0, 4);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        ASSERT_EQ(d.boxes.size(), c.shown ? 1u : 0u);
+        for (const Box& b : d.boxes)
+            for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
