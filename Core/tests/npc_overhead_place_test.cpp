@@ -472,3 +472,91 @@ TEST_F(NpcOverhead, ANameIsHiddenWhenLessThanAQuarterOfItsOwnerIsInSight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Overlapping pairs among what was drawn.
+int Overlaps(const Drawn& d) {
+    int pairs = 0;
+    for (size_t a = 0; a < d.boxes.size(); ++a)
+        for (size_t b = a + 1; b < d.boxes.size(); ++b) pairs += Meet(d.boxes[a], d.boxes[b]);
+    return pairs;
+}
+
+// A crowd that stays, more than one frame's search can place: the search
+// goes on over the next frames where it stopped, so that within a few
+// every name has its room, near its owner.  Rows of names 40 pixels apart
+// each way, each row's names too wide to stand side by side.
+TEST_F(NpcOverhead, ACrowdThatStaysHasEveryNamePlacedWithinAFewFrames) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const int32_t screen[] = {0, 0, 800, 600};
+    for (const int count : {30, 40, 60}) {
+        SCOPED_TRACE(std::to_string(count) + " names");
+        for (int i = 1; i <= count; ++i) {
+            KNpc& npc = Make(i, kind_normal, 10);
+            npc.SetName(("Walker " + std::to_string(i)).c_str());
+            npc.m_nHeight = 60;
+        }
+        auto at = [](int i) { return std::pair{200 + ((i - 1) % 10) * 40, 500 + ((i - 1) / 10) * 40}; };
+        CoreScene::ScreenCover(*Shell(), screen, 0);
+        Drawn d;
+        for (int frame = 0; frame < 20; ++frame) {
+            represent.Clear();
+            for (int i = 1; i <= count; ++i) g_PaintObject(6, i, at(i).first, at(i).second, 0, 0, 4);
+            g_EndNamesPass();
+            d = DrawnBy(represent);
+        }
+        ASSERT_EQ(d.boxes.size(), size_t(count));
+        EXPECT_EQ(Overlaps(d), 0);
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            const Box& b = d.boxes[a];
+            const int i = std::atoi(d.what[a].c_str() + 7);
+            EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= 800 && b.bottom <= 600) << d.what[a];
+            EXPECT_LE(std::abs((b.left + b.right) / 2 - at(i).first), 200) << d.what[a];
+            EXPECT_LE(std::abs(b.bottom - PictureY(at(i).second, 60)), 160) << d.what[a];
+        }
+        for (int i = 1; i <= count; ++i) g_Npc[i].Reset();
+        CoreScene::ScreenCover(*Shell(), nullptr, 0);
+    }
+}
+
+// A name a window comes over while a crowd stands there from the first
+// frame, more than a frame's search can place: it is out from under the
+// window within three frames, and meanwhile never drawn cut by it.
+TEST_F(NpcOverhead, ANameUnderAWindowBesideACrowdIsOutWithinThreeFrames) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    constexpr int kCrowd = 200, kLate = 250;
+    for (int i = 1; i <= kCrowd; ++i) {
+        KNpc& npc = Make(i, kind_normal, 10);
+        npc.SetName(("Walker " + std::to_string(i)).c_str());
+        npc.m_nHeight = 60;
+    }
+    KNpc& late = Make(kLate, kind_normal, 10);
+    late.SetName("Lao nhan");
+    late.m_nHeight = 60;
+    const Box window{360, 0, 800, 300};
+    const int32_t screen[] = {0, 0, 800, 600, window.left, window.top, window.right, window.bottom};
+    CoreScene::ScreenCover(*Shell(), screen, 1);
+    bool out = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        represent.Clear();
+        g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
+        for (int i = 1; i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        out = false;
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            EXPECT_FALSE(Meet(d.boxes[a], window)) << d.what[a] << " cut by the window";
+            out = out || d.what[a] == "Lao nhan";
+        }
+    }
+    EXPECT_TRUE(out);
+    for (int i = 1; i <= kCrowd; ++i) g_Npc[i].Reset();
+    late.Reset();
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
