@@ -560,3 +560,97 @@ TEST_F(NpcOverhead, ANameUnderAWindowBesideACrowdIsOutWithinThreeFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name with no room beside its owner between two windows is drawn whole
+// elsewhere or not at all, never cut by the windows to a piece of itself.
+TEST_F(NpcOverhead, ANameBetweenTwoWindowsIsNeverCutByThem) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& pet = Make(2, kind_normal, 10);
+    pet.SetName("Tieu Bach");
+    pet.m_nHeight = 60;
+    struct Case {
+        const char* what;
+        std::vector<Box> windows;  // a gap of 24 pixels over the pet
+    } cases[] = {
+        {"the windows from the top to the bottom", {{0, 0, 388, 600}, {412, 0, 800, 600}}},
+        {"the windows with room above them", {{0, 150, 388, 600}, {412, 150, 800, 600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> screen = {0, 0, 800, 600};
+        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+        CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+        for (int frame = 0; frame < 3; ++frame) {
+            represent.Clear();
+            g_PaintObject(6, 2, 400, 800, 0, 0, 4);
+            g_EndNamesPass();
+            const Drawn d = DrawnBy(represent);
+            for (const Box& b : d.boxes)
+                for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "cut by a window";
+        }
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+// Eight drops on four squares round two characters: each label stands near
+// its item (no more than two rows over where it would stand, no lower than
+// two rows under the item), over no character's body and over no other
+// label; a label with no room there is counted on one of its square's
+// ("+N"), so that every drop is told.
+TEST_F(NpcOverhead, LabelsOfDropsStayByTheirItemsAndOffTheCharacters) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    struct Who {
+        int x, y;
+        const char* name;
+    } const people[] = {{400, 800, "Nguoi choi"}, {452, 830, "Ban dong hanh"}};
+    struct Drop {
+        int x, y;
+        const char* text;
+    } const drops[] = {{384, 800, "Truong kiem"}, {386, 802, "250 luong"},   {416, 800, "Kim sang duoc"},
+                       {418, 804, "Giay vai"},    {384, 834, "Ao giap da"}, {388, 836, "Nhan bac"},
+                       {416, 834, "Day chuyen"},  {420, 838, "Mu sat"}};
+    for (size_t i = 0; i < std::size(people); ++i) {
+        KNpc& npc = Make(int(i) + 1, kind_normal, 10);
+        npc.SetName(people[i].name);
+        npc.m_nHeight = 60;
+    }
+    const int32_t screen[] = {0, 0, 800, 600};
+    CoreScene::ScreenCover(*Shell(), screen, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        represent.Clear();
+        for (size_t i = 0; i < std::size(people); ++i) g_PaintObject(6, int(i) + 1, people[i].x, people[i].y, 0, 0, 4);
+        for (size_t i = 0; i < std::size(drops); ++i)
+            overhead::NoteGroundLabel(int(i) + 1, drops[i].text, 0xFFFFFFFF, drops[i].x, drops[i].y, 48);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        EXPECT_EQ(Overlaps(d), 0);
+        size_t told = 0;
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            const Box& b = d.boxes[a];
+            const Drop* drop = nullptr;
+            for (const Drop& o : drops)
+                if (d.what[a].rfind(o.text, 0) == 0 &&
+                    (d.what[a].size() == strlen(o.text) || d.what[a][strlen(o.text)] == ' '))
+                    drop = &o;
+            if (!drop) continue;
+            SCOPED_TRACE(d.what[a]);
+            const size_t plus = d.what[a].find(" +");
+            told += 1 + (plus == std::string::npos ? 0 : size_t(std::atoi(d.what[a].c_str() + plus + 2)));
+            EXPECT_GE(b.top, PictureY(drop->y, 48) - 28) << "far over its item";
+            EXPECT_LE(b.top, drop->y / 2 + 1 + 28) << "far under its item";
+            for (const Who& w : people)
+                EXPECT_FALSE(Meet(b, {w.x - 8, PictureY(w.y, 60), w.x + 8, PictureY(w.y, 0) + 4}))
+                    << "over " << w.name << "'s body";
+        }
+        EXPECT_EQ(told, std::size(drops));
+    }
+    for (size_t i = 0; i < std::size(people); ++i) g_Npc[i + 1].Reset();
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
