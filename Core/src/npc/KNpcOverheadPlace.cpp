@@ -90,7 +90,7 @@ constexpr int kOffColumn = 96;
 // sorted, each charged before it is done: a crowd with no room left for
 // all its names costs no more than this; what is left then stands where it
 // stood the frame before (kept inside the view's edges).
-constexpr long kFrameBudget = 1L << 14;
+constexpr long kFrameBudget = 1L << 12;
 // And per look of one box, so that one with no room near by leaves some
 // to the rest.
 constexpr long kBoxBudget = 1L << 12;
@@ -207,9 +207,10 @@ bool Inside(const Box& b) {
     return !s_Screen.known || (b.left >= v.left && b.top >= v.top && b.right <= v.right && b.bottom <= v.bottom);
 }
 
-// Free of the windows and the body, with `placed` of the texts placed,
-// and inside the view; false too when the budget ran out (*out set).
-bool FreeOf(const Box& b, bool placed, bool* out) {
+// Free of the windows and the body, with `placed` of the texts placed
+// (`slack`: of the room kept beside them, this much may be taken), and
+// inside the view; false too when the budget ran out (*out set).
+bool FreeOf(const Box& b, bool placed, bool* out, int slack = 0) {
     if (!Inside(b)) return false;
     if (!Charge(long(s_Fixed.size()) + 1)) {
         *out = true;
@@ -218,7 +219,9 @@ bool FreeOf(const Box& b, bool placed, bool* out) {
     for (const Box& f : s_Fixed)
         if (Meet(b, f)) return false;
     if (!placed) return true;
-    const bool met = AnyPlacedMeeting(b, out, [](const Box&) { return true; });
+    const bool met = AnyPlacedMeeting(b, out, [&](const Box& p) {
+        return slack == 0 || Meet(b, {p.left + slack, p.top, p.right - slack, p.bottom});
+    });
     return !met && !*out;
 }
 
@@ -243,8 +246,6 @@ void SortMoves(std::vector<int>& moves, int reach) {
 // The moves that set a box's edges against another's (the view's: from
 // inside, with no gap).
 void AddEdges(const Box& b, const Box& o, int gap) {
-    s_Dx.push_back(o.left - gap - b.right);
-    s_Dx.push_back(o.right + gap - b.left);
     s_Dy.push_back(o.top - gap - b.bottom);
     s_Dy.push_back(o.bottom + gap - b.top);
 }
@@ -263,7 +264,6 @@ enum Found { kFound, kNone, kOut };
 Found Search(const Box& b, int column, Tier tier, int up, int down, Move* found) {
     s_BoxBudget = kBoxBudget;
     const int reach = tier == kNear ? kReach : kFar;
-    s_Dx.assign(1, 0);
     s_Dy.assign(1, 0);
     if (s_Screen.known) {
         const Box& v = s_Screen.view;
@@ -288,12 +288,13 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, Move* found)
             if (p.left < p.right) in.push_back(p);
     }
     for (const Box& o : in) AddEdges(b, o, kGap);
-    if (!Charge(long(s_Dx.size() + s_Dy.size()) * 8)) return kOut;
-    SortMoves(s_Dx, reach);
+    if (!Charge(long(s_Dy.size()) * 8)) return kOut;
     SortMoves(s_Dy, reach);
     s_Dy.erase(std::remove_if(s_Dy.begin(), s_Dy.end(), [&](int dy) { return dy < -up || dy > down; }), s_Dy.end());
     // Down the moves up or down, the nearest first: what stands across the
-    // row the box would take bars the moves along it between its edges.
+    // row the box would take bars the moves along it between its edges;
+    // the moves that set the box's edges against theirs (or the view's, or
+    // none) are tried.
     std::vector<std::pair<int, int>>& barred = s_Barred;
     long best = LONG_MAX;
     for (const int dy : s_Dy) {
@@ -304,6 +305,16 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, Move* found)
         barred.clear();
         for (const Box& o : in)
             if (o.top < bottom && top < o.bottom) barred.push_back({o.left - b.right, o.right - b.left});
+        s_Dx.assign(1, 0);
+        for (const auto& r : barred) {
+            s_Dx.push_back(r.first - kGap);
+            s_Dx.push_back(r.second + kGap);
+        }
+        if (s_Screen.known) {
+            s_Dx.push_back(s_Screen.view.left - b.left);
+            s_Dx.push_back(s_Screen.view.right - b.right);
+        }
+        if (!Charge(long(s_Dx.size() + barred.size()) * 2)) return best != LONG_MAX ? kFound : kOut;
         std::sort(barred.begin(), barred.end());
         // Joined where they overlap: a move is barred when it lies strictly
         // inside one of them.
@@ -315,19 +326,27 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, Move* found)
                 barred[joined++] = r;
         }
         barred.resize(joined);
+        // The cheapest free move along the row (of two as cheap, the
+        // shorter, then the leftward).
+        long row = LONG_MAX;
+        int rowDx = 0;
         for (const int dx : s_Dx) {
+            if (std::abs(dx) > reach) continue;
             const long cost = 3L * std::abs(dx) + 2L * std::abs(dy);
-            if (cost >= best) break;  // every later one costs more
-            if (!Charge(1)) return best != LONG_MAX ? kFound : kOut;
+            if (cost >= best) continue;
             const Box c = Moved(b, dx, dy);
             if (!Inside(c)) continue;
             const auto after = std::upper_bound(barred.begin(), barred.end(), std::pair{dx, INT_MAX});
             if (after != barred.begin() && dx > after[-1].first && dx < after[-1].second) continue;
             const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
-            if (total < best) {
-                best = total;
-                *found = {dx, dy};
+            if (total < row || (total == row && (std::abs(dx) < std::abs(rowDx) || (std::abs(dx) == std::abs(rowDx) && dx < rowDx)))) {
+                row = total;
+                rowDx = dx;
             }
+        }
+        if (row < best) {
+            best = row;
+            *found = {rowDx, dy};
         }
     }
     return best != LONG_MAX ? kFound : kNone;
@@ -487,16 +506,19 @@ void Place(Placing& p) {
     p.state = f == kFound ? Placing::kDone : Placing::kLeftOut;
 }
 
-// Where each text stood the frame before: its key (kind, owner) and move,
-// sorted by key; and this frame's, gathered as they are placed.
+// Where each text stood the frame before, by kind and owner (characters
+// and ground objects are numbered below 256; `frame`: the frame it was
+// written in), and the frame's count.
+static_assert(MAX_NPC <= 256 && MAX_OBJ <= 256);
 struct Stood {
-    uint64_t key = 0;
+    uint32_t frame = 0;
     Move move;
 };
-std::vector<Stood> s_Stood, s_StoodNow;
+Stood s_Stood[3][256];
+uint32_t s_Frame = 1;
 
-// After a frame whose search was cut off by the budget the frames settle
-// the scene instead of placing it anew: every text first stands where it
+// After a frame whose search was cut off by the budget, or took much of it,
+// the frames settle the scene instead of placing it anew: every text first stands where it
 // stood (each one seen by the rest), then each is looked at in turn, the
 // ones a window cuts or the view's edge first, then from where the last
 // frame's looking stopped: it goes back to its own place when that is
@@ -513,10 +535,14 @@ std::vector<int> s_More;
 
 uint64_t StoodKey(int kind, int key) { return uint64_t(kind) << 32 | uint32_t(key); }
 
+Stood* StoodOf(uint64_t key) {
+    const uint64_t kind = key >> 32, owner = key & 0xFFFFFFFFu;
+    return kind < 3 && owner < 256 ? &s_Stood[kind][owner] : nullptr;
+}
+
 Move LastStood(uint64_t key) {
-    const auto it = std::lower_bound(s_Stood.begin(), s_Stood.end(), key,
-                                     [](const Stood& s, uint64_t k) { return s.key < k; });
-    return it != s_Stood.end() && it->key == key ? it->move : Move{};
+    const Stood* s = StoodOf(key);
+    return s && s->frame + 1 == s_Frame ? s->move : Move{};
 }
 
 int Rank(const Noted& n) {
@@ -563,7 +589,7 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
     s_Screen.count = 0;
     if (!rects) {
         // A new scene (or none): where texts stood before means nothing.
-        s_Stood.clear();
+        s_Frame += 2;
         s_Settling = false;
         return;
     }
@@ -591,12 +617,29 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
 
 void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}, false, {}};
+    // Field by field: a character's lines have no text to clear.
+    if (Noted* n = NoteFor(kLines, index)) {
+        n->kind = kLines;
+        n->key = index;
+        n->npc = &npc;
+        n->x = x;
+        n->y = y;
+        n->z = head;
+        n->selected = selected;
+    }
 }
 
 void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}, false, {}};
+    if (Noted* n = NoteFor(kBubble, index)) {
+        n->kind = kBubble;
+        n->key = index;
+        n->npc = &npc;
+        n->x = x;
+        n->y = y;
+        n->z = z;
+        n->selected = 0;
+    }
 }
 
 void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z, const Box* picture) {
@@ -620,6 +663,11 @@ void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, in
 
 namespace {
 
+// A text that stands may keep its place while its neighbours come no
+// nearer than half the room kept beside them (a letter): it is not
+// searched again for every pixel they walk.
+constexpr int kSlack = kApart / 2;
+
 void Put(Placing& p) { p.entry = AddPlaced(Moved(p.b, p.m.dx, p.m.dy)); }
 
 // One owed text looked at again (see s_Settling); false when a budget ran
@@ -631,11 +679,11 @@ bool Settle(Placing& p) {
     s_BoxBudget = kBoxBudget;
     FixedFor(p);
     bool out = false;
-    if (FreeOf(p.b, true, &out)) {
+    if (FreeOf(p.b, true, &out, kSlack)) {
         p.m = {};
         p.state = Placing::kDone;
     } else if (!out && (at.dx || at.dy) && !Cut(Moved(p.b, at.dx, at.dy)) &&
-               FreeOf(Moved(p.b, at.dx, at.dy), true, &out)) {
+               FreeOf(Moved(p.b, at.dx, at.dy), true, &out, kSlack)) {
         p.state = Placing::kDone;
     } else if (!out) {
         Move m;
@@ -679,16 +727,15 @@ void g_DrawOverheads() {
         }
     }
     ResetGrid(area);
-    s_StoodNow.clear();
     s_Budget = kFrameBudget;
     // The characters' bodies, and the squares with more than one label.
     s_Bodies.clear();
     s_Keys.clear();
-    for (const Noted& n : noted) {
-        if (n.kind == kGround) {
-            s_Keys.push_back(SquareOf(n));
-            continue;
-        }
+    for (const Noted& n : noted)
+        if (n.kind == kGround) s_Keys.push_back(SquareOf(n));
+    for (size_t i = 0; !s_Keys.empty() && i < noted.size(); ++i) {
+        const Noted& n = noted[i];
+        if (n.kind == kGround) continue;
         const int head = n.kind == kBubble ? n.z - 24 : n.z;
         s_Bodies.push_back({n.x - kBodyHalfWidth, overhead::ScreenY(n.y, head), n.x + kBodyHalfWidth,
                             overhead::ScreenY(n.y, 0) + 4});
@@ -793,17 +840,19 @@ void g_DrawOverheads() {
             owed = !Settle(p) || owed;
         }
     }
-    // Settling goes on while the search was cut off or a text stands off
-    // its own place.
-    s_Settling = owed;
-    for (const Placing& p : placings) s_Settling = s_Settling || (p.state == Placing::kDone && (p.m.dx || p.m.dy));
+    // The frames settle after one whose search was cut off or took more
+    // than a quarter of the budget, and go on settling while a text stands
+    // off its own place.
+    bool off = false;
+    for (const Placing& p : placings) off = off || (p.state == Placing::kDone && (p.m.dx || p.m.dy));
+    s_Settling = owed || (s_Settling ? off : s_Budget < kFrameBudget - kFrameBudget / 4);
 
     // The labels that found no room near their items: counted on the first
     // label of their square drawn.
     std::vector<int>& more = s_More;
     more.assign(placings.size(), 0);
     s_Squares.clear();
-    for (size_t j = 0; j < placings.size(); ++j)
+    for (size_t j = 0; !s_Keys.empty() && j < placings.size(); ++j)
         if (placings[j].label && placings[j].entry >= 0) s_Squares.push_back(SquareOf(noted[placings[j].note]) << 20 | j);
     std::sort(s_Squares.begin(), s_Squares.end());
     for (const Placing& p : placings) {
@@ -819,7 +868,7 @@ void g_DrawOverheads() {
         if (p.state == Placing::kHidden || p.state == Placing::kLeftOut) continue;
         const Noted& n = noted[p.note];
         if (p.entry != -2) {
-            s_StoodNow.push_back({p.key, p.m});
+            if (Stood* stood = StoodOf(p.key)) *stood = {s_Frame, p.m};
             if (Cut(Moved(p.b, p.m.dx, p.m.dy))) continue;
         }
         switch (n.kind) {
@@ -836,6 +885,5 @@ void g_DrawOverheads() {
     }
     noted.clear();
     s_Placed.clear();
-    std::sort(s_StoodNow.begin(), s_StoodNow.end(), [](const Stood& a, const Stood& b) { return a.key < b.key; });
-    s_Stood.swap(s_StoodNow);
+    ++s_Frame;
 }
