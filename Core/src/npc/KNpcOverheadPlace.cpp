@@ -853,7 +853,8 @@ void g_DrawOverheads() {
     more.assign(placings.size(), 0);
     s_Squares.clear();
     for (size_t j = 0; !s_Keys.empty() && j < placings.size(); ++j)
-        if (placings[j].label && placings[j].entry >= 0) s_Squares.push_back(SquareOf(noted[placings[j].note]) << 20 | j);
+        if (placings[j].label && placings[j].entry >= 0 && !Cut(Moved(placings[j].b, placings[j].m.dx, placings[j].m.dy)))
+            s_Squares.push_back(SquareOf(noted[placings[j].note]) << 20 | j);
     std::sort(s_Squares.begin(), s_Squares.end());
     for (const Placing& p : placings) {
         if (p.state != Placing::kLeftOut) continue;
