@@ -260,8 +260,10 @@ enum Found { kFound, kNone, kOut };
 // keeps it from, inside the view.  The cheapest lies where each of its
 // edges meets an edge of something in its way (or stays): those moves are
 // tried, the nearest first, until no cheaper one is left.  kOut: the budget
-// ran out before any was found.
-Found Search(const Box& b, int column, Tier tier, int up, int down, Move* found) {
+// ran out before any was found (*reached: the least move up or down not
+// looked at; a search again from `from` goes on from there).
+Found Search(const Box& b, int column, Tier tier, int up, int down, int from, int* reached, Move* found) {
+    *reached = from;
     s_BoxBudget = kBoxBudget;
     const int reach = tier == kNear ? kReach : kFar;
     s_Dy.assign(1, 0);
@@ -299,6 +301,8 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, Move* found)
     long best = LONG_MAX;
     for (const int dy : s_Dy) {
         if (2L * std::abs(dy) >= best) break;
+        if (std::abs(dy) < from) continue;
+        *reached = std::abs(dy);
         const int top = b.top + dy, bottom = b.bottom + dy;
         if (s_Screen.known && (top < s_Screen.view.top || bottom > s_Screen.view.bottom)) continue;
         if (!Charge(long(in.size()) + 1)) return best != LONG_MAX ? kFound : kOut;
@@ -408,6 +412,10 @@ struct Placing {
     Move last;           // where it stood the frame before
     Move m;              // where it stands
     int entry = -1;      // among the placed, while it stands there
+    // Where its search stopped when a budget ran out: the tier, and the
+    // least move up or down not looked at (the next search goes on there).
+    uint8_t tier = 0;
+    int from = 0;
     enum State : uint8_t { kHidden, kDone, kOwed, kLeftOut } state = kDone;
 };
 
@@ -447,7 +455,7 @@ bool Cut(const Box& b) {
 // clear of the windows only; else only inside the view's edges.  A label
 // looks only near its item, within two rows: kNone when there is no room
 // there.  kOut: the budget ran out first.
-Found Find(const Placing& p, Move* m) {
+Found Find(Placing& p, Move* m) {
     const Box& v = s_Screen.view;
     int column = (p.owner.left + p.owner.right) / 2;
     if (s_Screen.known) {
@@ -461,10 +469,20 @@ Found Find(const Placing& p, Move* m) {
             else if (p.owner.left < c.left) column = c.left - kGap - 1;
         }
     }
-    if (p.label) return Search(p.b, column, kNear, kLabelRows, std::max(0, LabelFloor(p) - p.b.bottom), m);
+    const int floor = p.label ? std::max(0, LabelFloor(p) - p.b.bottom) : kFar;
     for (const Tier tier : {kNear, kAll, kWindows}) {
-        const Found f = Search(p.b, column, tier, kFar, kFar, m);
-        if (f != kNone) return f;
+        if (tier < p.tier) continue;
+        int reached = 0;
+        const Found f = Search(p.b, column, tier, p.label ? kLabelRows : kFar, floor, tier == p.tier ? p.from : 0,
+                               &reached, m);
+        if (f == kOut) {
+            p.tier = uint8_t(tier);
+            p.from = reached;
+            return kOut;
+        }
+        p.tier = 0;
+        p.from = 0;
+        if (f == kFound || p.label) return f;
     }
     *m = s_Screen.known ? Move{IntoRange(v.left, v.right, p.b.left, p.b.right), IntoRange(v.top, v.bottom, p.b.top, p.b.bottom)}
                         : Move{};
@@ -496,6 +514,8 @@ void Place(Placing& p) {
     if (FreeOf(p.b, true, &out)) {
         p.m = {};
         p.state = Placing::kDone;
+        p.tier = 0;
+        p.from = 0;
         return;
     }
     if (out) return;
@@ -513,6 +533,8 @@ static_assert(MAX_NPC <= 256 && MAX_OBJ <= 256);
 struct Stood {
     uint32_t frame = 0;
     Move move;
+    uint8_t tier = 0;  // where its search stopped (Placing)
+    int from = 0;
 };
 Stood s_Stood[3][256];
 uint32_t s_Frame = 1;
@@ -540,10 +562,6 @@ Stood* StoodOf(uint64_t key) {
     return kind < 3 && owner < 256 ? &s_Stood[kind][owner] : nullptr;
 }
 
-Move LastStood(uint64_t key) {
-    const Stood* s = StoodOf(key);
-    return s && s->frame + 1 == s_Frame ? s->move : Move{};
-}
 
 int Rank(const Noted& n) {
     if (n.kind == kLines) return overhead::IsClient(*n.npc) ? 0 : 1;
@@ -682,9 +700,13 @@ bool Settle(Placing& p) {
     if (FreeOf(p.b, true, &out, kSlack)) {
         p.m = {};
         p.state = Placing::kDone;
+        p.tier = 0;
+        p.from = 0;
     } else if (!out && (at.dx || at.dy) && !Cut(Moved(p.b, at.dx, at.dy)) &&
                FreeOf(Moved(p.b, at.dx, at.dy), true, &out, kSlack)) {
         p.state = Placing::kDone;
+        p.tier = 0;
+        p.from = 0;
     } else if (!out) {
         Move m;
         const Found f = Find(p, &m);
@@ -782,7 +804,11 @@ void g_DrawOverheads() {
                 p.hasBody = true;
                 break;
             }
-            p.last = LastStood(p.key);
+            if (const Stood* stood = StoodOf(p.key); stood && stood->frame + 1 == s_Frame) {
+                p.last = stood->move;
+                p.tier = stood->tier;
+                p.from = stood->from;
+            }
             placings.push_back(p);
         }
     }
@@ -869,7 +895,7 @@ void g_DrawOverheads() {
         if (p.state == Placing::kHidden || p.state == Placing::kLeftOut) continue;
         const Noted& n = noted[p.note];
         if (p.entry != -2) {
-            if (Stood* stood = StoodOf(p.key)) *stood = {s_Frame, p.m};
+            if (Stood* stood = StoodOf(p.key)) *stood = {s_Frame, p.m, p.tier, p.from};
             if (Cut(Moved(p.b, p.m.dx, p.m.dy))) continue;
         }
         switch (n.kind) {
