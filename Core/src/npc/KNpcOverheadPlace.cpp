@@ -343,7 +343,8 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, int from, in
             const auto after = std::upper_bound(barred.begin(), barred.end(), std::pair{dx, INT_MAX});
             if (after != barred.begin() && dx > after[-1].first && dx < after[-1].second) continue;
             const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
-            if (total < row || (total == row && (std::abs(dx) < std::abs(rowDx) || (std::abs(dx) == std::abs(rowDx) && dx < rowDx)))) {
+            const bool shorter = std::abs(dx) < std::abs(rowDx) || (std::abs(dx) == std::abs(rowDx) && dx < rowDx);
+            if (total < row || (total == row && shorter)) {
                 row = total;
                 rowDx = dx;
             }
@@ -484,8 +485,9 @@ Found Find(Placing& p, Move* m) {
         p.from = 0;
         if (f == kFound || p.label) return f;
     }
-    *m = s_Screen.known ? Move{IntoRange(v.left, v.right, p.b.left, p.b.right), IntoRange(v.top, v.bottom, p.b.top, p.b.bottom)}
-                        : Move{};
+    *m = {};
+    if (s_Screen.known)
+        *m = {IntoRange(v.left, v.right, p.b.left, p.b.right), IntoRange(v.top, v.bottom, p.b.top, p.b.bottom)};
     return kFound;
 }
 
@@ -851,7 +853,8 @@ void g_DrawOverheads() {
             if (p.state != Placing::kOwed) continue;
             const Box at = Moved(p.b, p.m.dx, p.m.dy);
             const bool cut = Cut(at) || !Inside(at);
-            s_Visits.push_back(uint64_t(!cut) << 40 | uint64_t((i + placings.size() - start) % placings.size()) << 20 | i);
+            const uint64_t turn = (i + placings.size() - start) % placings.size();
+            s_Visits.push_back(uint64_t(!cut) << 40 | turn << 20 | i);
         }
         std::sort(s_Visits.begin(), s_Visits.end());
         // A text whose own budget ran out stays owed; the frame's, and the
@@ -878,9 +881,11 @@ void g_DrawOverheads() {
     std::vector<int>& more = s_More;
     more.assign(placings.size(), 0);
     s_Squares.clear();
-    for (size_t j = 0; !s_Keys.empty() && j < placings.size(); ++j)
-        if (placings[j].label && placings[j].entry >= 0 && !Cut(Moved(placings[j].b, placings[j].m.dx, placings[j].m.dy)))
-            s_Squares.push_back(SquareOf(noted[placings[j].note]) << 20 | j);
+    for (size_t j = 0; !s_Keys.empty() && j < placings.size(); ++j) {
+        const Placing& p = placings[j];
+        if (p.label && p.entry >= 0 && !Cut(Moved(p.b, p.m.dx, p.m.dy)))
+            s_Squares.push_back(SquareOf(noted[p.note]) << 20 | j);
+    }
     std::sort(s_Squares.begin(), s_Squares.end());
     for (const Placing& p : placings) {
         if (p.state != Placing::kLeftOut) continue;
