@@ -2,13 +2,14 @@
 // world benchmark's scenario has them (36 pixels apart across, 25 down, each
 // going 120 pixels right and 20 down and back), their names drawn where
 // they stand (as before the placing pass) against noted and placed at the
-// end of the names pass, on an 800 x 600 view with a chat bar and a little
-// map over it.  Reports the time per frame of each; the difference is what
+// end of the names pass, on an 800 x 600 view with the game's windows over
+// its edges.  Reports the time per frame of each; the difference is what
 // the placing costs the frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "npc/KNpc.h"
@@ -87,9 +88,14 @@ void Setup(int count) {
         n.m_nHeight = 60;
     }
     NpcSet.SetShowFlag(NPC_SHOW_NAMES, 1);
-    // The view, the chat bar along its bottom, the little map at its top right.
-    const int32_t screen[] = {0, 0, 800, 600, 0, 520, 420, 600, 640, 0, 800, 160};
-    g_SetOverheadScreen(screen, 2);
+    // The view and the game's windows over it as the sample folder lays them
+    // out: the player's and the pet's panels, the buttons and the news at the
+    // top, the little map with its buttons, the message pad, the chat line,
+    // the skill bar and the tool bar.
+    const int32_t screen[] = {0,   0,   800, 600, 0,   0,   265, 148, 0,   150, 195, 205, 515, 0,   620, 35,
+                              625, 0,   795, 20,  603, 42,  796, 240, 603, 243, 796, 290, 0,   355, 200, 410,
+                              180, 355, 200, 535, 0,   538, 440, 560, 440, 518, 796, 560, 0,   565, 800, 600};
+    g_SetOverheadScreen(screen, int(std::size(screen) / 4) - 1);
 }
 
 void BM_NamesDrawnInPlace(benchmark::State& state) {

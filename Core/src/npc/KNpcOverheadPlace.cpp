@@ -104,8 +104,8 @@ bool Charge(long units) {
 }
 
 // What a box is kept clear of besides the placed texts: the windows, then
-// the body under it.
-std::vector<Box> s_Fixed;
+// the body under it (those near it; s_FixedFar: all).
+std::vector<Box> s_Fixed, s_FixedFar;
 // The texts placed so far this frame, each widened by kApart on both sides.
 std::vector<Box> s_Placed;
 
@@ -273,7 +273,8 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, int from, in
     }
     // What the box keeps clear of: the fixed, and the placed the tier sees.
     std::vector<Box>& in = s_InTheWay;
-    in.assign(s_Fixed.begin(), s_Fixed.end());
+    const std::vector<Box>& fixed = tier == kNear ? s_Fixed : s_FixedFar;
+    in.assign(fixed.begin(), fixed.end());
     bool out = false;
     if (tier == kNear) {
         // What a move within reach could meet lies round the box.
@@ -432,15 +433,29 @@ int LabelFloor(const Placing& p) { return std::max(p.b.bottom, p.owner.bottom) +
 std::vector<Box> s_Bodies;
 
 // The windows, the text's own body and, for a label, the bodies it could
-// meet within its reach.
-void FixedFor(const Placing& p) {
+// meet within its reach: those within reach of where it would stand (or of
+// `at`, where it stands) in s_Fixed, all in s_FixedFar (for the looks as
+// far as the view goes).
+void FixedFor(const Placing& p, const Box& at) {
     s_Fixed.clear();
-    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) s_Fixed.push_back(s_Screen.covered[i]);
-    if (p.hasBody) s_Fixed.push_back(p.body);
+    s_FixedFar.clear();
+    const Box near{std::min(p.b.left - kReach, at.left), std::min(p.b.top - kReach, at.top),
+                   std::max(p.b.right + kReach, at.right), std::max(p.b.bottom + kReach, at.bottom)};
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) {
+        s_FixedFar.push_back(s_Screen.covered[i]);
+        if (Meet(s_Screen.covered[i], near)) s_Fixed.push_back(s_Screen.covered[i]);
+    }
+    if (p.hasBody) {
+        s_Fixed.push_back(p.body);
+        s_FixedFar.push_back(p.body);
+    }
     if (!p.label) return;
     const Box reach{p.b.left - kReach, p.b.top - kLabelRows, p.b.right + kReach, LabelFloor(p)};
     for (const Box& body : s_Bodies)
-        if (Meet(body, reach)) s_Fixed.push_back(body);
+        if (Meet(body, reach)) {
+            s_Fixed.push_back(body);
+            s_FixedFar.push_back(body);
+        }
 }
 
 // Whether a window covers any of the box: drawn there it would be cut.
@@ -511,7 +526,7 @@ void Place(Placing& p) {
     p.m = InView(p.b, p.last);
     if (s_Budget <= 0) return;
     s_BoxBudget = kBoxBudget;
-    FixedFor(p);
+    FixedFor(p, p.b);
     bool out = false;
     if (FreeOf(p.b, true, &out)) {
         p.m = {};
@@ -697,7 +712,7 @@ bool Settle(Placing& p) {
     RemovePlaced(p.entry);
     p.entry = -1;
     s_BoxBudget = kBoxBudget;
-    FixedFor(p);
+    FixedFor(p, Moved(p.b, at.dx, at.dy));
     bool out = false;
     if (FreeOf(p.b, true, &out, kSlack)) {
         p.m = {};
