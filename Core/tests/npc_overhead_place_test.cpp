@@ -427,3 +427,230 @@ TEST_F(NpcOverhead, PastTheFramesBudgetANameStandsWhereItStoodTheFrameBefore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A character whose windows leave less than a quarter of him in sight has
+// his name hidden with him; a quarter or more, and it shows.  His body (16
+// pixels wide, from his head to his feet, 64 pixels tall here) is left in
+// sight at the bottom, a band of exactly a quarter, with a few pixels more
+// or fewer.
+TEST_F(NpcOverhead, ANameIsHiddenWhenLessThanAQuarterOfItsOwnerIsInSight) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& npc = Make(2, kind_normal, 10);
+    npc.SetName("Soi hoang");
+    // Standing at (400, 800), his head 70 high: his body is x 392..408,
+    // y 340..404 of the picture.
+    npc.m_nHeight = 70;
+    struct Case {
+        const char* what;
+        std::vector<Box> windows;
+        bool shown;
+    } cases[] = {
+        {"all of him", {}, true},
+        {"exactly a quarter: his bottom 16 rows", {{300, 0, 800, 388}}, true},
+        {"a quarter and a little more beside his shoulder", {{300, 0, 800, 380}, {394, 380, 800, 388}}, true},
+        {"a little less than a quarter", {{300, 0, 800, 388}, {406, 388, 500, 396}}, false},
+        {"an eighth", {{300, 0, 800, 396}}, false},
+        {"none of him", {{300, 0, 800, 600}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> screen = {0, 0, 800, 600};
+        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+        CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+        represent.Clear();
+        g_PaintObject(6, 2, 400, 800, 0, 0, 4);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        ASSERT_EQ(d.boxes.size(), c.shown ? 1u : 0u);
+        for (const Box& b : d.boxes)
+            for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Overlapping pairs among what was drawn.
+int Overlaps(const Drawn& d) {
+    int pairs = 0;
+    for (size_t a = 0; a < d.boxes.size(); ++a)
+        for (size_t b = a + 1; b < d.boxes.size(); ++b) pairs += Meet(d.boxes[a], d.boxes[b]);
+    return pairs;
+}
+
+// A crowd that stays, more than one frame's search can place: the search
+// goes on over the next frames where it stopped, so that within a few
+// every name has its room, near its owner.  Rows of names 40 pixels apart
+// each way, each row's names too wide to stand side by side.
+TEST_F(NpcOverhead, ACrowdThatStaysHasEveryNamePlacedWithinAFewFrames) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    const int32_t screen[] = {0, 0, 800, 600};
+    for (const int count : {30, 40, 60}) {
+        SCOPED_TRACE(std::to_string(count) + " names");
+        for (int i = 1; i <= count; ++i) {
+            KNpc& npc = Make(i, kind_normal, 10);
+            npc.SetName(("Walker " + std::to_string(i)).c_str());
+            npc.m_nHeight = 60;
+        }
+        auto at = [](int i) { return std::pair{200 + ((i - 1) % 10) * 40, 500 + ((i - 1) / 10) * 40}; };
+        CoreScene::ScreenCover(*Shell(), screen, 0);
+        Drawn d;
+        for (int frame = 0; frame < 20; ++frame) {
+            represent.Clear();
+            for (int i = 1; i <= count; ++i) g_PaintObject(6, i, at(i).first, at(i).second, 0, 0, 4);
+            g_EndNamesPass();
+            d = DrawnBy(represent);
+        }
+        ASSERT_EQ(d.boxes.size(), size_t(count));
+        EXPECT_EQ(Overlaps(d), 0);
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            const Box& b = d.boxes[a];
+            const int i = std::atoi(d.what[a].c_str() + 7);
+            EXPECT_TRUE(b.left >= 0 && b.top >= 0 && b.right <= 800 && b.bottom <= 600) << d.what[a];
+            EXPECT_LE(std::abs((b.left + b.right) / 2 - at(i).first), 200) << d.what[a];
+            EXPECT_LE(std::abs(b.bottom - PictureY(at(i).second, 60)), 160) << d.what[a];
+        }
+        for (int i = 1; i <= count; ++i) g_Npc[i].Reset();
+        CoreScene::ScreenCover(*Shell(), nullptr, 0);
+    }
+}
+
+// A name a window comes over while a crowd stands there from the first
+// frame, more than a frame's search can place: it is out from under the
+// window within three frames, and meanwhile never drawn cut by it.
+TEST_F(NpcOverhead, ANameUnderAWindowBesideACrowdIsOutWithinThreeFrames) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    constexpr int kCrowd = 200, kLate = 250;
+    for (int i = 1; i <= kCrowd; ++i) {
+        KNpc& npc = Make(i, kind_normal, 10);
+        npc.SetName(("Walker " + std::to_string(i)).c_str());
+        npc.m_nHeight = 60;
+    }
+    KNpc& late = Make(kLate, kind_normal, 10);
+    late.SetName("Lao nhan");
+    late.m_nHeight = 60;
+    const Box window{360, 0, 800, 300};
+    const int32_t screen[] = {0, 0, 800, 600, window.left, window.top, window.right, window.bottom};
+    CoreScene::ScreenCover(*Shell(), screen, 1);
+    bool out = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        represent.Clear();
+        g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
+        for (int i = 1; i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        out = false;
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            EXPECT_FALSE(Meet(d.boxes[a], window)) << d.what[a] << " cut by the window";
+            out = out || d.what[a] == "Lao nhan";
+        }
+    }
+    EXPECT_TRUE(out);
+    for (int i = 1; i <= kCrowd; ++i) g_Npc[i].Reset();
+    late.Reset();
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A name with no room beside its owner between two windows is drawn whole
+// elsewhere or not at all, never cut by the windows to a piece of itself.
+TEST_F(NpcOverhead, ANameBetweenTwoWindowsIsNeverCutByThem) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    KNpc& pet = Make(2, kind_normal, 10);
+    pet.SetName("Tieu Bach");
+    pet.m_nHeight = 60;
+    struct Case {
+        const char* what;
+        std::vector<Box> windows;  // a gap of 24 pixels over the pet
+    } cases[] = {
+        {"the windows from the top to the bottom", {{0, 0, 388, 600}, {412, 0, 800, 600}}},
+        {"the windows with room above them", {{0, 150, 388, 600}, {412, 150, 800, 600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int32_t> screen = {0, 0, 800, 600};
+        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+        CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+        for (int frame = 0; frame < 3; ++frame) {
+            represent.Clear();
+            g_PaintObject(6, 2, 400, 800, 0, 0, 4);
+            g_EndNamesPass();
+            const Drawn d = DrawnBy(represent);
+            for (const Box& b : d.boxes)
+                for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "cut by a window";
+        }
+    }
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+// Eight drops on four squares round two characters: each label stands near
+// its item (no more than two rows over where it would stand, no lower than
+// two rows under the item), over no character's body and over no other
+// label; a label with no room there is counted on one of its square's
+// ("+N"), so that every drop is told.
+TEST_F(NpcOverhead, LabelsOfDropsStayByTheirItemsAndOffTheCharacters) {
+    WriteInfoFiles();
+    ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
+    struct Who {
+        int x, y;
+        const char* name;
+    } const people[] = {{400, 800, "Nguoi choi"}, {452, 830, "Ban dong hanh"}};
+    struct Drop {
+        int x, y;
+        const char* text;
+    } const drops[] = {{384, 800, "Truong kiem"}, {386, 802, "250 luong"},   {416, 800, "Kim sang duoc"},
+                       {418, 804, "Giay vai"},    {384, 834, "Ao giap da"}, {388, 836, "Nhan bac"},
+                       {416, 834, "Day chuyen"},  {420, 838, "Mu sat"}};
+    for (size_t i = 0; i < std::size(people); ++i) {
+        KNpc& npc = Make(int(i) + 1, kind_normal, 10);
+        npc.SetName(people[i].name);
+        npc.m_nHeight = 60;
+    }
+    const int32_t screen[] = {0, 0, 800, 600};
+    CoreScene::ScreenCover(*Shell(), screen, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        represent.Clear();
+        for (size_t i = 0; i < std::size(people); ++i) g_PaintObject(6, int(i) + 1, people[i].x, people[i].y, 0, 0, 4);
+        for (size_t i = 0; i < std::size(drops); ++i)
+            overhead::NoteGroundLabel(int(i) + 1, drops[i].text, 0xFFFFFFFF, drops[i].x, drops[i].y, 48);
+        g_EndNamesPass();
+        const Drawn d = DrawnBy(represent);
+        EXPECT_EQ(Overlaps(d), 0);
+        size_t told = 0;
+        for (size_t a = 0; a < d.boxes.size(); ++a) {
+            const Box& b = d.boxes[a];
+            const Drop* drop = nullptr;
+            for (const Drop& o : drops)
+                if (d.what[a].rfind(o.text, 0) == 0 &&
+                    (d.what[a].size() == strlen(o.text) || d.what[a][strlen(o.text)] == ' '))
+                    drop = &o;
+            if (!drop) continue;
+            SCOPED_TRACE(d.what[a]);
+            const size_t plus = d.what[a].find(" +");
+            told += 1 + (plus == std::string::npos ? 0 : size_t(std::atoi(d.what[a].c_str() + plus + 2)));
+            EXPECT_GE(b.top, PictureY(drop->y, 48) - 28) << "far over its item";
+            EXPECT_LE(b.top, drop->y / 2 + 1 + 28) << "far under its item";
+            for (const Who& w : people)
+                EXPECT_FALSE(Meet(b, {w.x - 8, PictureY(w.y, 60), w.x + 8, PictureY(w.y, 0) + 4}))
+                    << "over " << w.name << "'s body";
+        }
+        EXPECT_EQ(told, std::size(drops));
+    }
+    for (size_t i = 0; i < std::size(people); ++i) g_Npc[i + 1].Reset();
+    CoreScene::ScreenCover(*Shell(), nullptr, 0);
+}
+
+}  // namespace

@@ -90,7 +90,7 @@ constexpr int kOffColumn = 96;
 // sorted, each charged before it is done: a crowd with no room left for
 // all its names costs no more than this; what is left then stands where it
 // stood the frame before (kept inside the view's edges).
-constexpr long kFrameBudget = 1L << 14;
+constexpr long kFrameBudget = 1L << 12;
 // And per look of one box, so that one with no room near by leaves some
 // to the rest.
 constexpr long kBoxBudget = 1L << 12;
@@ -104,8 +104,8 @@ bool Charge(long units) {
 }
 
 // What a box is kept clear of besides the placed texts: the windows, then
-// the body under it.
-std::vector<Box> s_Fixed;
+// the body under it (those near it; s_FixedFar: all).
+std::vector<Box> s_Fixed, s_FixedFar;
 // The texts placed so far this frame, each widened by kApart on both sides.
 std::vector<Box> s_Placed;
 
@@ -147,7 +147,7 @@ Cells CellsOf(const Box& b) {
             cell(long(b.right) - 1 - g.left, g.cols), cell(long(b.bottom) - 1 - g.top, g.rows)};
 }
 
-void AddPlaced(const Box& b) {
+int AddPlaced(const Box& b) {
     const Box wide{b.left - kApart, b.top, b.right + kApart, b.bottom};
     const uint32_t index = uint32_t(s_Placed.size());
     s_Placed.push_back(wide);
@@ -155,6 +155,13 @@ void AddPlaced(const Box& b) {
     const Cells c = CellsOf(wide);
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x) s_Grid.cells[size_t(y) * size_t(s_Grid.cols) + size_t(x)].push_back(index);
+    return int(index);
+}
+
+// A placed text taken away (moved again): its entry meets nothing.
+constexpr Box kGone{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+void RemovePlaced(int index) {
+    if (index >= 0 && size_t(index) < s_Placed.size()) s_Placed[size_t(index)] = kGone;
 }
 
 // Calls `met` with each placed text that meets the box, once, until it
@@ -186,6 +193,9 @@ bool AnyPlacedMeeting(const Box& b, bool* out, Met&& met) {
 }
 
 std::vector<int> s_Dx, s_Dy;
+// A search's boxes in the way, and the moves along a row they bar.
+std::vector<Box> s_InTheWay;
+std::vector<std::pair<int, int>> s_Barred;
 
 struct Move {
     int dx = 0, dy = 0;
@@ -197,9 +207,10 @@ bool Inside(const Box& b) {
     return !s_Screen.known || (b.left >= v.left && b.top >= v.top && b.right <= v.right && b.bottom <= v.bottom);
 }
 
-// Free of the windows and the body, with `placed` of the texts placed,
-// and inside the view; false too when the budget ran out (*out set).
-bool FreeOf(const Box& b, bool placed, bool* out) {
+// Free of the windows and the body, with `placed` of the texts placed
+// (`slack`: of the room kept beside them, this much may be taken), and
+// inside the view; false too when the budget ran out (*out set).
+bool FreeOf(const Box& b, bool placed, bool* out, int slack = 0) {
     if (!Inside(b)) return false;
     if (!Charge(long(s_Fixed.size()) + 1)) {
         *out = true;
@@ -208,7 +219,9 @@ bool FreeOf(const Box& b, bool placed, bool* out) {
     for (const Box& f : s_Fixed)
         if (Meet(b, f)) return false;
     if (!placed) return true;
-    const bool met = AnyPlacedMeeting(b, out, [](const Box&) { return true; });
+    const bool met = AnyPlacedMeeting(b, out, [&](const Box& p) {
+        return slack == 0 || Meet(b, {p.left + slack, p.top, p.right - slack, p.bottom});
+    });
     return !met && !*out;
 }
 
@@ -233,8 +246,6 @@ void SortMoves(std::vector<int>& moves, int reach) {
 // The moves that set a box's edges against another's (the view's: from
 // inside, with no gap).
 void AddEdges(const Box& b, const Box& o, int gap) {
-    s_Dx.push_back(o.left - gap - b.right);
-    s_Dx.push_back(o.right + gap - b.left);
     s_Dy.push_back(o.top - gap - b.bottom);
     s_Dy.push_back(o.bottom + gap - b.top);
 }
@@ -244,53 +255,104 @@ void AddEdges(const Box& b, const Box& o, int gap) {
 enum Tier { kNear, kAll, kWindows };
 enum Found { kFound, kNone, kOut };
 
-// The cheapest move, no longer than the tier's reach either way, that sets
-// the box clear of what the tier keeps it from, inside the view.  The
-// cheapest lies where each of its edges meets an edge of something in its
-// way (or stays): those moves are tried, the nearest first, until no
-// cheaper one is left.  kOut: the budget ran out before any was found.
-Found Search(const Box& b, int column, Tier tier, Move* found) {
+// The cheapest move, no longer than the tier's reach either way (and no
+// more than `up` up and `down` down), that sets the box clear of what the tier
+// keeps it from, inside the view.  The cheapest lies where each of its
+// edges meets an edge of something in its way (or stays): those moves are
+// tried, the nearest first, until no cheaper one is left.  kOut: the budget
+// ran out before any was found (*reached: the least move up or down not
+// looked at; a search again from `from` goes on from there).
+Found Search(const Box& b, int column, Tier tier, int up, int down, int from, int* reached, Move* found) {
+    *reached = from;
     s_BoxBudget = kBoxBudget;
     const int reach = tier == kNear ? kReach : kFar;
-    s_Dx.assign(1, 0);
     s_Dy.assign(1, 0);
     if (s_Screen.known) {
         const Box& v = s_Screen.view;
         AddEdges(b, {v.right, v.bottom, v.left, v.top}, 0);
     }
-    for (const Box& f : s_Fixed) AddEdges(b, f, kGap);
+    // What the box keeps clear of: the fixed, and the placed the tier sees.
+    std::vector<Box>& in = s_InTheWay;
+    const std::vector<Box>& fixed = tier == kNear ? s_Fixed : s_FixedFar;
+    in.assign(fixed.begin(), fixed.end());
     bool out = false;
     if (tier == kNear) {
         // What a move within reach could meet lies round the box.
-        const Box around{b.left - kReach, b.top - kReach, b.right + kReach, b.bottom + kReach};
+        const Box around{b.left - kReach, b.top - std::min(kReach, up), b.right + kReach,
+                         b.bottom + std::min(kReach, down)};
         AnyPlacedMeeting(around, &out, [&](const Box& p) {
-            AddEdges(b, p, kGap);
+            in.push_back(p);
             return false;
         });
         if (out) return kOut;
     } else if (tier == kAll) {
         if (!Charge(long(s_Placed.size()))) return kOut;
-        for (const Box& p : s_Placed) AddEdges(b, p, kGap);
+        for (const Box& p : s_Placed)
+            if (p.left < p.right) in.push_back(p);
     }
-    if (!Charge(long(s_Dx.size() + s_Dy.size()) * 8)) return kOut;
-    SortMoves(s_Dx, reach);
+    for (const Box& o : in) AddEdges(b, o, kGap);
+    if (!Charge(long(s_Dy.size()) * 8)) return kOut;
     SortMoves(s_Dy, reach);
+    s_Dy.erase(std::remove_if(s_Dy.begin(), s_Dy.end(), [&](int dy) { return dy < -up || dy > down; }), s_Dy.end());
+    // Down the moves up or down, the nearest first: what stands across the
+    // row the box would take bars the moves along it between its edges;
+    // the moves that set the box's edges against theirs (or the view's, or
+    // none) are tried.
+    std::vector<std::pair<int, int>>& barred = s_Barred;
     long best = LONG_MAX;
     for (const int dy : s_Dy) {
         if (2L * std::abs(dy) >= best) break;
+        if (std::abs(dy) < from) continue;
+        *reached = std::abs(dy);
+        const int top = b.top + dy, bottom = b.bottom + dy;
+        if (s_Screen.known && (top < s_Screen.view.top || bottom > s_Screen.view.bottom)) continue;
+        if (!Charge(long(in.size()) + 1)) return best != LONG_MAX ? kFound : kOut;
+        barred.clear();
+        for (const Box& o : in)
+            if (o.top < bottom && top < o.bottom) barred.push_back({o.left - b.right, o.right - b.left});
+        s_Dx.assign(1, 0);
+        for (const auto& r : barred) {
+            s_Dx.push_back(r.first - kGap);
+            s_Dx.push_back(r.second + kGap);
+        }
+        if (s_Screen.known) {
+            s_Dx.push_back(s_Screen.view.left - b.left);
+            s_Dx.push_back(s_Screen.view.right - b.right);
+        }
+        if (!Charge(long(s_Dx.size() + barred.size()) * 2)) return best != LONG_MAX ? kFound : kOut;
+        std::sort(barred.begin(), barred.end());
+        // Joined where they overlap: a move is barred when it lies strictly
+        // inside one of them.
+        size_t joined = 0;
+        for (const auto& r : barred) {
+            if (joined > 0 && r.first < barred[joined - 1].second)
+                barred[joined - 1].second = std::max(barred[joined - 1].second, r.second);
+            else
+                barred[joined++] = r;
+        }
+        barred.resize(joined);
+        // The cheapest free move along the row (of two as cheap, the
+        // shorter, then the leftward).
+        long row = LONG_MAX;
+        int rowDx = 0;
         for (const int dx : s_Dx) {
+            if (std::abs(dx) > reach) continue;
             const long cost = 3L * std::abs(dx) + 2L * std::abs(dy);
-            if (cost >= best) break;  // every later one costs more
+            if (cost >= best) continue;
             const Box c = Moved(b, dx, dy);
-            if (!FreeOf(c, tier != kWindows, &out)) {
-                if (out) return best != LONG_MAX ? kFound : kOut;
-                continue;
-            }
+            if (!Inside(c)) continue;
+            const auto after = std::upper_bound(barred.begin(), barred.end(), std::pair{dx, INT_MAX});
+            if (after != barred.begin() && dx > after[-1].first && dx < after[-1].second) continue;
             const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
-            if (total < best) {
-                best = total;
-                *found = {dx, dy};
+            const bool shorter = std::abs(dx) < std::abs(rowDx) || (std::abs(dx) == std::abs(rowDx) && dx < rowDx);
+            if (total < row || (total == row && shorter)) {
+                row = total;
+                rowDx = dx;
             }
+        }
+        if (row < best) {
+            best = row;
+            *found = {rowDx, dy};
         }
     }
     return best != LONG_MAX ? kFound : kNone;
@@ -340,82 +402,212 @@ Move InView(const Box& b, Move m) {
     return m;
 }
 
-// Where a box over its owner (`owner`: the character's body, or the
-// object's point; `body`: what the box never covers) can be read: where
-// it stands when nothing is in its way; else moved the least, near its
-// owner, clear of the windows, of the body and of what was placed before
-// (first among what stands near, then among all); else clear of the
-// windows only; else only inside the view's edges.  A box wholly off the
-// view stays where it is.  One whose owner the windows hide (all but a
-// sliver) is not drawn: the owner is not seen, and what would stick out
-// beside a window would be a name cut short or one far from anyone seen.  Once the frame's budget has run out (or the box's,
-// before any room was found) the box stands as it stood the frame before
-// (`last`), inside the view.
-Move Place(const Box& b, const Box& owner, const Box* body, const Move& last) {
-    const Box& v = s_Screen.view;
-    if (UnderWindows(owner)) return {0, 0, true};
-    if (s_Screen.known && !Meet(b, v)) return {};
-    if (s_Budget <= 0) return InView(b, last);
-    s_BoxBudget = kBoxBudget;
+// What one text of the frame is and where it goes.
+struct Placing {
+    size_t note = 0;  // in s_Noted
+    uint64_t key = 0;  // its kind and owner (StoodKey)
+    Box b;             // where it would stand
+    Box owner;         // what it is read over: the character's body, the object's picture or point
+    Box body;          // what it never covers (a character's text: its owner's body)
+    bool hasBody = false;
+    bool label = false;  // a ground label: near its item, clear of every character's body
+    Move last;           // where it stood the frame before
+    Move m;              // where it stands
+    int entry = -1;      // among the placed, while it stands there
+    // Where its search stopped when a budget ran out: the tier, and the
+    // least move up or down not looked at (the next search goes on there).
+    uint8_t tier = 0;
+    int from = 0;
+    enum State : uint8_t { kHidden, kDone, kOwed, kLeftOut } state = kDone;
+};
+
+// A ground label keeps near its item: no more than two rows over where it
+// would stand (over the item), no more than two rows below the item.
+constexpr int kLabelRows = 2 * (12 + kGap);
+
+// How low a label may go: two rows below its item.
+int LabelFloor(const Placing& p) { return std::max(p.b.bottom, p.owner.bottom) + kLabelRows; }
+
+// The characters' bodies the frame's texts are over (ground labels keep
+// clear of them all).
+std::vector<Box> s_Bodies;
+
+// The windows, the text's own body and, for a label, the bodies it could
+// meet within its reach: those within reach of where it would stand (or of
+// `at`, where it stands) in s_Fixed, all in s_FixedFar (for the looks as
+// far as the view goes).
+void FixedFor(const Placing& p, const Box& at) {
     s_Fixed.clear();
-    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) s_Fixed.push_back(s_Screen.covered[i]);
-    if (body) s_Fixed.push_back(*body);
-    bool out = false;
-    if (FreeOf(b, true, &out)) return {};
-    if (out) return InView(b, last);
-    int column = (owner.left + owner.right) / 2;
+    s_FixedFar.clear();
+    const Box near{std::min(p.b.left - kReach, at.left), std::min(p.b.top - kReach, at.top),
+                   std::max(p.b.right + kReach, at.right), std::max(p.b.bottom + kReach, at.bottom)};
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i) {
+        s_FixedFar.push_back(s_Screen.covered[i]);
+        if (Meet(s_Screen.covered[i], near)) s_Fixed.push_back(s_Screen.covered[i]);
+    }
+    if (p.hasBody) {
+        s_Fixed.push_back(p.body);
+        s_FixedFar.push_back(p.body);
+    }
+    if (!p.label) return;
+    const Box reach{p.b.left - kReach, p.b.top - kLabelRows, p.b.right + kReach, LabelFloor(p)};
+    for (const Box& body : s_Bodies)
+        if (Meet(body, reach)) {
+            s_Fixed.push_back(body);
+            s_FixedFar.push_back(body);
+        }
+}
+
+// Whether a window covers any of the box: drawn there it would be cut.
+bool Cut(const Box& b) {
+    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i)
+        if (Meet(b, s_Screen.covered[i])) return true;
+    return false;
+}
+
+// The search for room of a text whose place is taken (FixedFor done):
+// moved the least, near its owner, clear of the windows, of the body and of
+// what was placed (first among what stands near, then among all); else
+// clear of the windows only; else only inside the view's edges.  A label
+// looks only near its item, within two rows: kNone when there is no room
+// there.  kOut: the budget ran out first.
+Found Find(Placing& p, Move* m) {
+    const Box& v = s_Screen.view;
+    int column = (p.owner.left + p.owner.right) / 2;
     if (s_Screen.known) {
         column = std::clamp(column, v.left, v.right - 1);
         // An owner half under a window: its column is where it shows (as
         // near the window as a box moved clear of it starts).
         for (size_t i = 0; i < s_Screen.count; ++i) {
             const Box& c = s_Screen.covered[i];
-            if (!Meet(c, owner) || column < c.left - kGap || column >= c.right + kGap) continue;
-            if (owner.right > c.right) column = c.right + kGap;
-            else if (owner.left < c.left) column = c.left - kGap - 1;
+            if (!Meet(c, p.owner) || column < c.left - kGap || column >= c.right + kGap) continue;
+            if (p.owner.right > c.right) column = c.right + kGap;
+            else if (p.owner.left < c.left) column = c.left - kGap - 1;
         }
     }
-    Move m;
+    const int floor = p.label ? std::max(0, LabelFloor(p) - p.b.bottom) : kFar;
     for (const Tier tier : {kNear, kAll, kWindows}) {
-        const Found f = Search(b, column, tier, &m);
-        if (f == kFound) return m;
-        if (f == kOut) return InView(b, last);
+        if (tier < p.tier) continue;
+        int reached = 0;
+        const Found f = Search(p.b, column, tier, p.label ? kLabelRows : kFar, floor, tier == p.tier ? p.from : 0,
+                               &reached, m);
+        if (f == kOut) {
+            p.tier = uint8_t(tier);
+            p.from = reached;
+            return kOut;
+        }
+        p.tier = 0;
+        p.from = 0;
+        if (f == kFound || p.label) return f;
     }
-    if (!s_Screen.known) return {};
-    return {IntoRange(v.left, v.right, b.left, b.right), IntoRange(v.top, v.bottom, b.top, b.bottom)};
+    *m = {};
+    if (s_Screen.known)
+        *m = {IntoRange(v.left, v.right, p.b.left, p.b.right), IntoRange(v.top, v.bottom, p.b.top, p.b.bottom)};
+    return kFound;
 }
 
-// Where each text stood the frame before: its key (kind, owner) and move,
-// sorted by key; and this frame's, gathered as they are placed.
+// Where a text can be read, as a frame that places all it can does it:
+// where it stands when nothing is in its way; else where Find puts it.  A
+// box wholly off the view stays where it is.  One whose owner the windows
+// hide (all but a sliver) is not drawn: the owner is not seen, and what
+// would stick out beside a window would be a name cut short or one far
+// from anyone seen.  Once the frame's budget has run out (or the box's,
+// before any room was found) the text is owed its search and stands as it
+// stood the frame before, inside the view.
+void Place(Placing& p) {
+    if (UnderWindows(p.owner)) {
+        p.state = Placing::kHidden;
+        return;
+    }
+    p.m = {};
+    p.state = Placing::kDone;
+    if (s_Screen.known && !Meet(p.b, s_Screen.view)) return;
+    p.state = Placing::kOwed;
+    p.m = InView(p.b, p.last);
+    if (s_Budget <= 0) return;
+    s_BoxBudget = kBoxBudget;
+    FixedFor(p, p.b);
+    bool out = false;
+    if (FreeOf(p.b, true, &out)) {
+        p.m = {};
+        p.state = Placing::kDone;
+        p.tier = 0;
+        p.from = 0;
+        return;
+    }
+    if (out) return;
+    Move m;
+    const Found f = Find(p, &m);
+    if (f == kOut) return;
+    p.m = m;
+    p.state = f == kFound ? Placing::kDone : Placing::kLeftOut;
+}
+
+// Where each text stood the frame before, by kind and owner (characters
+// and ground objects are numbered below 256; `frame`: the frame it was
+// written in), and the frame's count.
+static_assert(MAX_NPC <= 256 && MAX_OBJ <= 256);
 struct Stood {
-    uint64_t key = 0;
+    uint32_t frame = 0;
     Move move;
+    uint8_t tier = 0;  // where its search stopped (Placing)
+    int from = 0;
 };
-std::vector<Stood> s_Stood, s_StoodNow;
+Stood s_Stood[3][256];
+uint32_t s_Frame = 1;
+
+// After a frame whose search was cut off by the budget, or took much of it,
+// the frames settle the scene instead of placing it anew: every text first stands where it
+// stood (each one seen by the rest), then each is looked at in turn, the
+// ones a window cuts or the view's edge first, then from where the last
+// frame's looking stopped: it goes back to its own place when that is
+// free, stays when where it stands is free, and only else is searched for
+// room, clear of all the others.  So a crowd that stays has every text
+// placed within a few frames, and a text that did not move and whose
+// neighbours did not is not searched again.  The frames place anew once
+// all is looked at and every text stands in its own place.
+bool s_Settling = false;
+uint64_t s_Resume = 0;  // the key the looking starts at
+std::vector<Placing> s_Placings;
+std::vector<uint64_t> s_Visits, s_Squares;
+std::vector<int> s_More;
 
 uint64_t StoodKey(int kind, int key) { return uint64_t(kind) << 32 | uint32_t(key); }
 
-Move LastStood(uint64_t key) {
-    const auto it = std::lower_bound(s_Stood.begin(), s_Stood.end(), key,
-                                     [](const Stood& s, uint64_t k) { return s.key < k; });
-    return it != s_Stood.end() && it->key == key ? it->move : Move{};
+Stood* StoodOf(uint64_t key) {
+    const uint64_t kind = key >> 32, owner = key & 0xFFFFFFFFu;
+    return kind < 3 && owner < 256 ? &s_Stood[kind][owner] : nullptr;
 }
+
 
 int Rank(const Noted& n) {
     if (n.kind == kLines) return overhead::IsClient(*n.npc) ? 0 : 1;
     return n.kind == kGround ? 2 : 3;
 }
 
-void DrawLabel(const Noted& n, int dx, int dy) {
+// A label that stands for others of its square that found no room near
+// it tells how many (" +N", room for two digits kept beside each label of
+// a square with more than one).
+constexpr int kMoreWidth = 4 * 12 / 2;
+
+void DrawLabel(const Noted& n, int dx, int dy, int more = 0) {
     const int width = int(strnlen(n.text, sizeof n.text)) * 12 / 2;
+    char text[sizeof n.text + 8];
+    std::snprintf(text, sizeof text, more > 0 ? "%s +%d" : "%s", n.text, std::min(more, 99));
     if (iRepresentShell* shell = Shell())
-        shell->DrawPlainText(12, n.text, -1, n.x - width / 2 + dx, n.y + 2 * dy, n.colour, 0, n.z, 0);
+        shell->DrawPlainText(12, text, -1, n.x - width / 2 + dx, n.y + 2 * dy, n.colour, 0, n.z, 0);
 }
 
-Box LabelBox(const Noted& n) {
+Box LabelBox(const Noted& n, bool more) {
     const int width = int(strnlen(n.text, sizeof n.text)) * 12 / 2;
     const int top = overhead::ScreenY(n.y, n.z);
-    return {n.x - width / 2, top, n.x - width / 2 + width, top + 12};
+    return {n.x - width / 2, top, n.x - width / 2 + width + (more ? kMoreWidth : 0), top + 12};
+}
+
+// The square of the ground a label's item lies on (32 pixels across), in
+// 40 bits (squares 2^20 apart share one).
+uint64_t SquareOf(const Noted& n) {
+    return uint64_t(uint32_t(n.x >> 5) & 0xFFFFFu) << 20 | (uint32_t(n.y >> 5) & 0xFFFFFu);
 }
 
 // The body of a character standing at (x, y) under a box: from the box's
@@ -432,7 +624,8 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
     s_Screen.count = 0;
     if (!rects) {
         // A new scene (or none): where texts stood before means nothing.
-        s_Stood.clear();
+        s_Frame += 2;
+        s_Settling = false;
         return;
     }
     // Where the screen's corner lies in the picture.
@@ -459,12 +652,29 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
 
 void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kLines, index)) *n = {kLines, index, &npc, x, y, head, selected, 0, {}, false, {}};
+    // Field by field: a character's lines have no text to clear.
+    if (Noted* n = NoteFor(kLines, index)) {
+        n->kind = kLines;
+        n->key = index;
+        n->npc = &npc;
+        n->x = x;
+        n->y = y;
+        n->z = head;
+        n->selected = selected;
+    }
 }
 
 void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
     const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kBubble, index)) *n = {kBubble, index, &npc, x, y, z, 0, 0, {}, false, {}};
+    if (Noted* n = NoteFor(kBubble, index)) {
+        n->kind = kBubble;
+        n->key = index;
+        n->npc = &npc;
+        n->x = x;
+        n->y = y;
+        n->z = z;
+        n->selected = 0;
+    }
 }
 
 void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z, const Box* picture) {
@@ -485,6 +695,50 @@ void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, in
     *n = {kGround, object, nullptr, x, y, z, 0, colour, {}, picture != nullptr, picture ? *picture : Box{}};
     std::snprintf(n->text, sizeof n->text, "%s", text);
 }
+
+namespace {
+
+// A text that stands may keep its place while its neighbours come no
+// nearer than half the room kept beside them (a letter): it is not
+// searched again for every pixel they walk.
+constexpr int kSlack = kApart / 2;
+
+void Put(Placing& p) { p.entry = AddPlaced(Moved(p.b, p.m.dx, p.m.dy)); }
+
+// One owed text looked at again (see s_Settling); false when a budget ran
+// out first (it then stands where it stood, owed still).
+bool Settle(Placing& p) {
+    const Move at = p.m;
+    RemovePlaced(p.entry);
+    p.entry = -1;
+    s_BoxBudget = kBoxBudget;
+    FixedFor(p, Moved(p.b, at.dx, at.dy));
+    bool out = false;
+    if (FreeOf(p.b, true, &out, kSlack)) {
+        p.m = {};
+        p.state = Placing::kDone;
+        p.tier = 0;
+        p.from = 0;
+    } else if (!out && (at.dx || at.dy) && !Cut(Moved(p.b, at.dx, at.dy)) &&
+               FreeOf(Moved(p.b, at.dx, at.dy), true, &out, kSlack)) {
+        p.state = Placing::kDone;
+        p.tier = 0;
+        p.from = 0;
+    } else if (!out) {
+        Move m;
+        const Found f = Find(p, &m);
+        out = f == kOut;
+        if (!out) {
+            p.m = m;
+            p.state = f == kFound ? Placing::kDone : Placing::kLeftOut;
+        }
+    }
+    if (out) p.m = at;
+    if (p.state != Placing::kLeftOut) Put(p);
+    return !out;
+}
+
+}  // namespace
 
 void g_DrawOverheads() {
     std::vector<Noted>& noted = s_Noted;
@@ -512,58 +766,171 @@ void g_DrawOverheads() {
         }
     }
     ResetGrid(area);
-    s_StoodNow.clear();
     s_Budget = kFrameBudget;
-    // Placed (or not drawn), the frame's move of a text is kept for the next.
-    auto place = [](const Noted& n, const Box& b, const Box& owner, const Box* body) {
-        const uint64_t key = StoodKey(n.kind, n.key);
-        const Move m = Place(b, owner, body, LastStood(key));
-        if (m.hidden) return m;
-        AddPlaced(Moved(b, m.dx, m.dy));
-        s_StoodNow.push_back({key, m});
-        return m;
+    // The characters' bodies, and the squares with more than one label.
+    s_Bodies.clear();
+    s_Keys.clear();
+    for (const Noted& n : noted)
+        if (n.kind == kGround) s_Keys.push_back(SquareOf(n));
+    for (size_t i = 0; !s_Keys.empty() && i < noted.size(); ++i) {
+        const Noted& n = noted[i];
+        if (n.kind == kGround) continue;
+        const int head = n.kind == kBubble ? n.z - 24 : n.z;
+        s_Bodies.push_back({n.x - kBodyHalfWidth, overhead::ScreenY(n.y, head), n.x + kBodyHalfWidth,
+                            overhead::ScreenY(n.y, 0) + 4});
+    }
+    std::sort(s_Keys.begin(), s_Keys.end());
+    auto shared = [](uint64_t square) {
+        const auto at = std::lower_bound(s_Keys.begin(), s_Keys.end(), square);
+        return at + 1 < s_Keys.end() && at[1] == square;
     };
+
+    // What each text is, in order.
+    std::vector<Placing>& placings = s_Placings;
+    placings.clear();
     if (Shell()) {
         for (const uint64_t key : order) {
-            const Noted& n = noted[key & 0xFFFF];
+            const size_t i = key & 0xFFFF;
+            const Noted& n = noted[i];
+            Placing p;
+            p.note = i;
+            p.key = StoodKey(n.kind, n.key);
             switch (n.kind) {
-            case kLines: {
-                KNpc& npc = *n.npc;
-                const Box b = overhead::MeasureLines(npc, n.x, n.y, n.z, n.selected);
-                Move m;
-                if (b.left < b.right) {
-                    const Box body = BodyUnder(b, n.x, n.y, n.z);
-                    m = place(n, b, body, &body);
-                    if (m.hidden) break;
+            case kLines:
+                p.b = overhead::MeasureLines(*n.npc, n.x, n.y, n.z, n.selected);
+                if (p.b.left >= p.b.right) {
+                    // Nothing to place: drawn as it is (its flags may change).
+                    p.state = Placing::kDone;
+                    p.entry = -2;
+                    break;
                 }
-                // A pixel down the picture is 2 of the ground's y.
-                overhead::DrawLines(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, n.selected);
+                p.body = p.owner = BodyUnder(p.b, n.x, n.y, n.z);
+                p.hasBody = true;
                 break;
-            }
             case kGround: {
-                const Box b = LabelBox(n);
+                p.label = true;
+                p.b = LabelBox(n, shared(SquareOf(n)));
                 const int ground = overhead::ScreenY(n.y, 0);
-                const Move m = place(n, b, n.pictured ? n.picture : Box{n.x - 1, ground - 1, n.x + 1, ground + 1}, nullptr);
-                if (m.hidden) break;
-                DrawLabel(n, m.dx, m.dy);
+                p.owner = n.pictured ? n.picture : Box{n.x - 1, ground - 1, n.x + 1, ground + 1};
                 break;
             }
-            case kBubble: {
-                const KNpc& npc = *n.npc;
-                if (!overhead::Says(npc)) break;
-                const Box b = overhead::BubbleRoom(npc, n.x, n.y, n.z);
-                const Box body = BodyUnder(b, n.x, n.y, n.z - 24);
-                const Move m = place(n, b, body, &body);
-                if (m.hidden) break;
-                // Its tail points down at the speaker while it stands above.
-                overhead::PaintBubble(npc, n.x + m.dx, n.y + 2 * m.dy, n.z, m.dy <= 0);
+            case kBubble:
+                if (!overhead::Says(*n.npc)) continue;
+                p.b = overhead::BubbleRoom(*n.npc, n.x, n.y, n.z);
+                p.body = p.owner = BodyUnder(p.b, n.x, n.y, n.z - 24);
+                p.hasBody = true;
                 break;
             }
+            if (const Stood* stood = StoodOf(p.key); stood && stood->frame + 1 == s_Frame) {
+                p.last = stood->move;
+                p.tier = stood->tier;
+                p.from = stood->from;
             }
+            placings.push_back(p);
+        }
+    }
+
+    bool owed = false;
+    if (!s_Settling) {
+        for (Placing& p : placings) {
+            if (p.entry == -2) continue;
+            Place(p);
+            if (p.state == Placing::kOwed && !owed) {
+                owed = true;
+                s_Resume = p.key;
+            }
+            if (p.state == Placing::kDone || p.state == Placing::kOwed) Put(p);
+        }
+    } else {
+        // Each where it stood, then looked at: the cut first, then from
+        // where the looking stopped, round.
+        s_Visits.clear();
+        size_t start = placings.size();
+        for (size_t i = 0; i < placings.size(); ++i) {
+            Placing& p = placings[i];
+            if (p.entry == -2) continue;
+            if (p.key == s_Resume) start = i;
+            if (UnderWindows(p.owner)) {
+                p.state = Placing::kHidden;
+                continue;
+            }
+            p.m = {};
+            p.state = Placing::kDone;
+            if (!s_Screen.known || Meet(p.b, s_Screen.view)) {
+                p.m = InView(p.b, p.last);
+                p.state = Placing::kOwed;
+            }
+            Put(p);
+        }
+        if (start == placings.size()) start = 0;
+        for (size_t i = 0; i < placings.size(); ++i) {
+            const Placing& p = placings[i];
+            if (p.state != Placing::kOwed) continue;
+            const Box at = Moved(p.b, p.m.dx, p.m.dy);
+            const bool cut = Cut(at) || !Inside(at);
+            const uint64_t turn = (i + placings.size() - start) % placings.size();
+            s_Visits.push_back(uint64_t(!cut) << 40 | turn << 20 | i);
+        }
+        std::sort(s_Visits.begin(), s_Visits.end());
+        // A text whose own budget ran out stays owed; the frame's, and the
+        // next frame looks on from the first not looked at.
+        for (const uint64_t visit : s_Visits) {
+            Placing& p = placings[visit & 0xFFFFF];
+            if (s_Budget <= 0) {
+                owed = true;
+                s_Resume = p.key;
+                break;
+            }
+            owed = !Settle(p) || owed;
+        }
+    }
+    // The frames settle after one whose search was cut off or took more
+    // than a quarter of the budget, and go on settling while a text stands
+    // off its own place.
+    bool off = false;
+    for (const Placing& p : placings) off = off || (p.state == Placing::kDone && (p.m.dx || p.m.dy));
+    s_Settling = owed || (s_Settling ? off : s_Budget < kFrameBudget - kFrameBudget / 4);
+
+    // The labels that found no room near their items: counted on the first
+    // label of their square drawn.
+    std::vector<int>& more = s_More;
+    more.assign(placings.size(), 0);
+    s_Squares.clear();
+    for (size_t j = 0; !s_Keys.empty() && j < placings.size(); ++j) {
+        const Placing& p = placings[j];
+        if (p.label && p.entry >= 0 && !Cut(Moved(p.b, p.m.dx, p.m.dy)))
+            s_Squares.push_back(SquareOf(noted[p.note]) << 20 | j);
+    }
+    std::sort(s_Squares.begin(), s_Squares.end());
+    for (const Placing& p : placings) {
+        if (p.state != Placing::kLeftOut) continue;
+        const uint64_t square = SquareOf(noted[p.note]) << 20;
+        const auto at = std::lower_bound(s_Squares.begin(), s_Squares.end(), square);
+        if (at != s_Squares.end() && (*at >> 20) == (square >> 20)) ++more[*at & 0xFFFFF];
+    }
+
+    // Drawn where placed, in order; what a window would cut is not drawn.
+    for (size_t i = 0; i < placings.size(); ++i) {
+        const Placing& p = placings[i];
+        if (p.state == Placing::kHidden || p.state == Placing::kLeftOut) continue;
+        const Noted& n = noted[p.note];
+        if (p.entry != -2) {
+            if (Stood* stood = StoodOf(p.key)) *stood = {s_Frame, p.m, p.tier, p.from};
+            if (Cut(Moved(p.b, p.m.dx, p.m.dy))) continue;
+        }
+        switch (n.kind) {
+        case kLines:
+            // A pixel down the picture is 2 of the ground's y.
+            overhead::DrawLines(*n.npc, n.x + p.m.dx, n.y + 2 * p.m.dy, n.z, n.selected);
+            break;
+        case kGround: DrawLabel(n, p.m.dx, p.m.dy, more[i]); break;
+        case kBubble:
+            // Its tail points down at the speaker while it stands above.
+            overhead::PaintBubble(*n.npc, n.x + p.m.dx, n.y + 2 * p.m.dy, n.z, p.m.dy <= 0);
+            break;
         }
     }
     noted.clear();
     s_Placed.clear();
-    std::sort(s_StoodNow.begin(), s_StoodNow.end(), [](const Stood& a, const Stood& b) { return a.key < b.key; });
-    s_Stood.swap(s_StoodNow);
+    ++s_Frame;
 }

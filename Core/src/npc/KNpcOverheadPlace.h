@@ -7,7 +7,11 @@
 // The same scene gives the same places whatever order the pass met them
 // in, so nothing trades places from frame to frame.  The search for room
 // has a budget per frame; what it does not reach stands where it stood the
-// frame before.  Main thread only.
+// frame before, and the next frames go on from there (settling: each text
+// keeps a place that is still free), so that a crowd that stays has every
+// text placed within a few frames.  What a window would cut is not drawn;
+// a ground label stays within two rows of its item, off every character's
+// body.  Main thread only.
 #pragma once
 
 #include <cstdint>
