@@ -94,6 +94,7 @@ bool OfferSessionBusToSdl(std::chrono::milliseconds budget) {
     // The bus is greeted once a run (the window's and the display's video
     // start each ask): a later start takes the first one's answer.
     BusGreeting greeting = BusGreeting::Unreachable;
+    bool greetedNow = false;
     {
         std::lock_guard<std::mutex> g(g_greetedLock);
         if (!address.empty() && address == g_greeted) {
@@ -102,6 +103,7 @@ bool OfferSessionBusToSdl(std::chrono::milliseconds budget) {
             greeting = GreetSessionBus(address, budget);
             g_greeted = address;
             g_answer = greeting;
+            greetedNow = true;
         }
     }
     if (greeting == BusGreeting::Answered) {
@@ -109,8 +111,9 @@ bool OfferSessionBusToSdl(std::chrono::milliseconds budget) {
         return true;
     }
     KeepSessionBusFromSdl();
-    static std::atomic<bool> said{false};
-    if (greeting == BusGreeting::Silent && !said.exchange(true))
+    // Told with the greeting that found it silent; a later start that takes
+    // that answer says nothing more.
+    if (greeting == BusGreeting::Silent && greetedNow)
         std::fprintf(stderr,
                      "The desktop's session bus (%s) did not answer within %lld ms: the game goes on without it "
                      "(no input method, the screen saver is not held off)\n",
