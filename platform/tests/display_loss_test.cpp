@@ -118,17 +118,36 @@ void HookThatHangs(const char* display, plat::DisplayLoss) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-[[noreturn]] void RunChild(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
+// The child's start: it tells the test through `tell` (with `tellErrors`,
+// the program's own lines too), and opens the window and the display on
+// the test's X server, `hook` run when the display is lost.
+bool OpenOnServer(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
     g_tell = tell;
     static StaticWitness witness;
-    if (tellErrors) ::dup2(tell, STDERR_FILENO);  // the program's own lines are told too
+    if (tellErrors) ::dup2(tell, STDERR_FILENO);
     ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     plat::SetBackend(plat::Backend::Real);
     plat::SetDisplayLostHook(hook);
     g_window = plat::Window::Create({});
     g_display = plat::CreateDisplay();
-    if (!g_window || !g_display || !g_display->Open({false, 320, 200})) {
+    return g_window && g_display && g_display->Open({false, 320, 200});
+}
+
+// The program's loop: input and a changing frame, 10 ms apart.
+void RunFrames(std::vector<uint16_t>& frame, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        plat::WindowMessage m;
+        while (g_window->PeekMessage(m)) {
+        }
+        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
+        g_display->Present(frame.data(), 640, 320, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+[[noreturn]] void RunChild(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
+    if (!OpenOnServer(number, tell, hook, tellErrors)) {
         Tell("no window");
         ::_exit(2);
     }
@@ -142,15 +161,8 @@ void HookThatHangs(const char* display, plat::DisplayLoss) {
         [[maybe_unused]] const ssize_t n = ::write(gone[1], "x", 1);
         ::close(gone[1]);
     }
-    // The program's loop: input and frames until the server goes.
-    for (int i = 0; i < 1000; ++i) {
-        plat::WindowMessage m;
-        while (g_window->PeekMessage(m)) {
-        }
-        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
-        g_display->Present(frame.data(), 640, 320, 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Until the server goes.
+    RunFrames(frame, 1000);
     Tell("the loss went unnoticed");
     std::exit(3);
 }
@@ -271,18 +283,10 @@ void HookTellsWhat(const char* display, plat::DisplayLoss what) {
 }
 
 [[noreturn]] void RunWindowChild(int number, int tell, WindowFate fate) {
-    g_tell = tell;
-    static StaticWitness witness;
-    ::dup2(tell, STDERR_FILENO);  // what Xlib or the platform say is told too
-    ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    plat::SetBackend(plat::Backend::Real);
-    plat::SetDisplayLostHook(&HookTellsWhat);
-    g_window = plat::Window::Create({});
-    g_display = plat::CreateDisplay();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!g_window || !g_display || !g_display->Open({false, 320, 200}) ||
+    // What Xlib or the platform say is told too.
+    if (!OpenOnServer(number, tell, &HookTellsWhat, true) ||
         !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(g_window->NativeHandle()), &info) ||
         info.subsystem != SDL_SYSWM_X11) {
         Tell("no window");
@@ -298,15 +302,7 @@ void HookTellsWhat(const char* display, plat::DisplayLoss what) {
         XSync(info.info.x11.display, False);
     }
     // Until the loss ends the process, or a few frames past the refusals.
-    const int frames = fate == WindowFate::DestroyedElsewhere ? 1000 : 30;
-    for (int i = 0; i < frames; ++i) {
-        plat::WindowMessage m;
-        while (g_window->PeekMessage(m)) {
-        }
-        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
-        g_display->Present(frame.data(), 640, 320, 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    RunFrames(frame, fate == WindowFate::DestroyedElsewhere ? 1000 : 30);
     Tell("went on");
     ::_exit(0);
 }
