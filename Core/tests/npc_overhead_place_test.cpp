@@ -121,6 +121,49 @@ Drawn DrawnBy(const RecordingRepresentShell& represent) {
     return d;
 }
 
+// Overlapping pairs among what was drawn.
+int Overlaps(const Drawn& d) {
+    int pairs = 0;
+    for (size_t a = 0; a < d.boxes.size(); ++a)
+        for (size_t b = a + 1; b < d.boxes.size(); ++b) pairs += Meet(d.boxes[a], d.boxes[b]);
+    return pairs;
+}
+
+// A character made by the fixture, named, its head `height` over its feet.
+KNpc& Named(KNpc& npc, const std::string& name, int height = 60) {
+    npc.SetName(name.c_str());
+    npc.m_nHeight = height;
+    return npc;
+}
+
+// Tells the names pass of an 800 x 600 view with these windows over it.
+void CoverView(iCoreShell& shell, const std::vector<Box>& windows) {
+    std::vector<int32_t> screen = {0, 0, 800, 600};
+    for (const Box& w : windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
+    CoreScene::ScreenCover(shell, screen.data(), int(windows.size()));
+}
+
+// What a frame's names pass draws with character `i` alone at (x, y).
+Drawn PaintAlone(RecordingRepresentShell& represent, int i, int x, int y) {
+    represent.Clear();
+    g_PaintObject(6, i, x, y, 0, 0, 4);
+    g_EndNamesPass();
+    return DrawnBy(represent);
+}
+
+// A crowd of walkers (the lower indexes, placed first) standing in one
+// pile in the view's open corner, and one late-comer under the bottom edge
+// of a window, where his name would be cut by it.
+constexpr int kCrowd = 200, kLate = 250;
+constexpr Box kCrowdWindow{360, 0, 800, 300};
+Drawn PaintCrowdScene(RecordingRepresentShell& represent, bool crowd) {
+    represent.Clear();
+    g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
+    for (int i = 1; crowd && i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
+    g_EndNamesPass();
+    return DrawnBy(represent);
+}
+
 // Small scenes on an 800 x 600 view with windows over it: whatever stands
 // where a window, the view's edge or another text would hide it is moved
 // into free room near its owner, so that every name, label and bubble can
@@ -203,19 +246,15 @@ TEST_F(NpcOverhead, EveryNameLabelAndBubbleOnTheViewCanBeRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<int32_t> screen = {view.left, view.top, view.right, view.bottom};
-        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
         for (size_t i = 0; i < c.people.size(); ++i) {
-            KNpc& npc = Make(int(i) + 1, kind_normal, 10);
-            npc.SetName(c.people[i].name);
-            npc.m_nHeight = c.people[i].height;
+            KNpc& npc = Named(Make(int(i) + 1, kind_normal, 10), c.people[i].name, c.people[i].height);
             if (c.people[i].says) npc.SetChatText(c.people[i].says, int(strlen(c.people[i].says)));
         }
         // The pass meets them in the order of their depth, which changes as
         // they walk: the places do not.
         std::vector<Drawn> orders;
         for (const bool backwards : {false, true}) {
-            CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+            CoverView(*Shell(), c.windows);
             represent.Clear();
             for (size_t k = 0; k < c.people.size(); ++k) {
                 const size_t i = backwards ? c.people.size() - 1 - k : k;
@@ -276,15 +315,10 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
     const int32_t header[] = {0, 0, 800, 600, 0, 0, 800, 90};
-    KNpc& npc = Make(2, kind_normal, 10);
-    npc.SetName("Soi hoang");
-    npc.m_nHeight = 60;
-    auto paint = [&](const int32_t* screen, int x, int y) {
-        CoreScene::ScreenCover(*Shell(), screen, 1);
-        represent.Clear();
-        g_PaintObject(6, 2, x, y, 0, 0, 4);
-        g_EndNamesPass();
-        return DrawnBy(represent);
+    KNpc& npc = Named(Make(2, kind_normal, 10), "Soi hoang");
+    auto paint = [&](const int32_t* screen, int x, int y, int windows = 1) {
+        CoreScene::ScreenCover(*Shell(), screen, windows);
+        return PaintAlone(represent, 2, x, y);
     };
     // Free: the same with or without the screen known.
     for (const bool says : {false, true}) {
@@ -307,18 +341,11 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
     // Two windows that leave only a sliver of him between them hide him
     // as well: his name is not sent far off beside them.
     const int32_t two[] = {0, 0, 800, 600, 300, 0, 800, 380, 300, 383, 800, 600};
-    auto paintTwo = [&](const int32_t* screen, int x, int y) {
-        CoreScene::ScreenCover(*Shell(), screen, 2);
-        represent.Clear();
-        g_PaintObject(6, 2, x, y, 0, 0, 4);
-        g_EndNamesPass();
-        return DrawnBy(represent);
-    };
-    EXPECT_TRUE(paintTwo(two, 400, 800).boxes.empty());
+    EXPECT_TRUE(paint(two, 400, 800, 2).boxes.empty());
     // A quarter of him in sight between them (from his feet up): his name
     // shows.
     const int32_t wider[] = {0, 0, 800, 600, 300, 0, 800, 385, 300, 410, 800, 600};
-    EXPECT_EQ(paintTwo(wider, 400, 800).boxes.size(), 1u);
+    EXPECT_EQ(paint(wider, 400, 800, 2).boxes.size(), 1u);
     npc.SetChatText("Xin chao", 8);
     // The speaker at the top, under the header: the bubble goes under him.
     npc.m_nHeight = 0;
@@ -336,14 +363,9 @@ TEST_F(NpcOverhead, WhatNothingHidesStaysAndABubbleUnderItsSpeakerHasNoTail) {
 TEST_F(NpcOverhead, ANameMovesSmoothlyPastAnotherAsItsOwnerWalks) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    const int32_t screen[] = {0, 0, 800, 600};
-    KNpc& standing = Make(2, kind_normal, 10);
-    standing.SetName("Soi hoang");
-    standing.m_nHeight = 60;
-    KNpc& walking = Make(3, kind_normal, 10);
-    walking.SetName("Lang thang");
-    walking.m_nHeight = 60;
-    CoreScene::ScreenCover(*Shell(), screen, 0);
+    Named(Make(2, kind_normal, 10), "Soi hoang");
+    Named(Make(3, kind_normal, 10), "Lang thang");
+    CoverView(*Shell(), {});
     int jumps = 0;
     Box last{};
     for (int x = 300; x <= 500; ++x) {
@@ -363,10 +385,6 @@ TEST_F(NpcOverhead, ANameMovesSmoothlyPastAnotherAsItsOwnerWalks) {
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A crowd whose names cannot all find room: the frame's search for room
 // ends when its budget does, and the names it did not reach stand where
 // they stood the frame before (moved clear of a window then), not where a
@@ -375,47 +393,26 @@ namespace {
 TEST_F(NpcOverhead, PastTheFramesBudgetANameStandsWhereItStoodTheFrameBefore) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    // The crowd: the lower indexes, placed first.
-    constexpr int kCrowd = 200, kLate = 250;
-    for (int i = 1; i <= kCrowd; ++i) {
-        KNpc& npc = Make(i, kind_normal, 10);
-        npc.SetName(("Walker " + std::to_string(i)).c_str());
-        npc.m_nHeight = 60;
-    }
-    KNpc& late = Make(kLate, kind_normal, 10);
-    late.SetName("Lao nhan");
-    late.m_nHeight = 60;
-    const int32_t screen[] = {0, 0, 800, 600, 360, 0, 800, 300};
-    CoreScene::ScreenCover(*Shell(), screen, 1);
-    auto frame = [&](bool crowd) {
-        represent.Clear();
-        // Under the window's bottom edge: its name would be cut by it.
-        g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
-        // Standing in one pile in the view's open corner.
-        for (int i = 1; crowd && i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
-        g_EndNamesPass();
-        return DrawnBy(represent);
-    };
+    for (int i = 1; i <= kCrowd; ++i) Named(Make(i, kind_normal, 10), "Walker " + std::to_string(i));
+    KNpc& late = Named(Make(kLate, kind_normal, 10), "Lao nhan");
+    CoverView(*Shell(), {kCrowdWindow});
+    auto frame = [&](bool crowd) { return PaintCrowdScene(represent, crowd); };
     auto nameOf = [](const Drawn& d, const std::string& what) {
         for (size_t i = 0; i < d.what.size(); ++i)
             if (d.what[i] == what) return d.boxes[i];
         ADD_FAILURE() << what << " not drawn";
         return Box{};
     };
-    const Box window{360, 0, 800, 300};
     const Drawn alone = frame(false);
     const Box moved = nameOf(alone, "Lao nhan");
-    ASSERT_FALSE(Meet(moved, window));
+    ASSERT_FALSE(Meet(moved, kCrowdWindow));
     EXPECT_EQ(frame(false).boxes[0].top, moved.top) << "the same scene, the same place";
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         const Drawn d = frame(true);
         ASSERT_EQ(d.boxes.size(), size_t(kCrowd + 1));
         // The budget did run out: some of the crowd's names stand over others.
-        bool over = false;
-        for (size_t a = 0; a < d.boxes.size() && !over; ++a)
-            for (size_t b = a + 1; b < d.boxes.size() && !over; ++b) over = Meet(d.boxes[a], d.boxes[b]);
-        EXPECT_TRUE(over);
+        EXPECT_GT(Overlaps(d), 0);
         const Box now = nameOf(d, "Lao nhan");
         EXPECT_EQ(now.left, moved.left);
         EXPECT_EQ(now.top, moved.top);
@@ -426,10 +423,6 @@ TEST_F(NpcOverhead, PastTheFramesBudgetANameStandsWhereItStoodTheFrameBefore) {
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A character whose windows leave less than a quarter of him in sight has
 // his name hidden with him; a quarter or more, and it shows.  His body (16
 // pixels wide, from his head to his feet, 64 pixels tall here) is left in
@@ -438,11 +431,9 @@ namespace {
 TEST_F(NpcOverhead, ANameIsHiddenWhenLessThanAQuarterOfItsOwnerIsInSight) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    KNpc& npc = Make(2, kind_normal, 10);
-    npc.SetName("Soi hoang");
     // Standing at (400, 800), his head 70 high: his body is x 392..408,
     // y 340..404 of the picture.
-    npc.m_nHeight = 70;
+    Named(Make(2, kind_normal, 10), "Soi hoang", 70);
     struct Case {
         const char* what;
         std::vector<Box> windows;
@@ -457,30 +448,13 @@ TEST_F(NpcOverhead, ANameIsHiddenWhenLessThanAQuarterOfItsOwnerIsInSight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<int32_t> screen = {0, 0, 800, 600};
-        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
-        CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
-        represent.Clear();
-        g_PaintObject(6, 2, 400, 800, 0, 0, 4);
-        g_EndNamesPass();
-        const Drawn d = DrawnBy(represent);
+        CoverView(*Shell(), c.windows);
+        const Drawn d = PaintAlone(represent, 2, 400, 800);
         ASSERT_EQ(d.boxes.size(), c.shown ? 1u : 0u);
         for (const Box& b : d.boxes)
             for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "under a window";
     }
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
-}
-
-}  // namespace
-
-namespace {
-
-// Overlapping pairs among what was drawn.
-int Overlaps(const Drawn& d) {
-    int pairs = 0;
-    for (size_t a = 0; a < d.boxes.size(); ++a)
-        for (size_t b = a + 1; b < d.boxes.size(); ++b) pairs += Meet(d.boxes[a], d.boxes[b]);
-    return pairs;
 }
 
 // A crowd that stays, more than one frame's search can place: the search
@@ -490,16 +464,11 @@ int Overlaps(const Drawn& d) {
 TEST_F(NpcOverhead, ACrowdThatStaysHasEveryNamePlacedWithinAFewFrames) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    const int32_t screen[] = {0, 0, 800, 600};
     for (const int count : {30, 40, 60}) {
         SCOPED_TRACE(std::to_string(count) + " names");
-        for (int i = 1; i <= count; ++i) {
-            KNpc& npc = Make(i, kind_normal, 10);
-            npc.SetName(("Walker " + std::to_string(i)).c_str());
-            npc.m_nHeight = 60;
-        }
+        for (int i = 1; i <= count; ++i) Named(Make(i, kind_normal, 10), "Walker " + std::to_string(i));
         auto at = [](int i) { return std::pair{200 + ((i - 1) % 10) * 40, 500 + ((i - 1) / 10) * 40}; };
-        CoreScene::ScreenCover(*Shell(), screen, 0);
+        CoverView(*Shell(), {});
         Drawn d;
         for (int frame = 0; frame < 20; ++frame) {
             represent.Clear();
@@ -527,29 +496,16 @@ TEST_F(NpcOverhead, ACrowdThatStaysHasEveryNamePlacedWithinAFewFrames) {
 TEST_F(NpcOverhead, ANameUnderAWindowBesideACrowdIsOutWithinThreeFrames) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    constexpr int kCrowd = 200, kLate = 250;
-    for (int i = 1; i <= kCrowd; ++i) {
-        KNpc& npc = Make(i, kind_normal, 10);
-        npc.SetName(("Walker " + std::to_string(i)).c_str());
-        npc.m_nHeight = 60;
-    }
-    KNpc& late = Make(kLate, kind_normal, 10);
-    late.SetName("Lao nhan");
-    late.m_nHeight = 60;
-    const Box window{360, 0, 800, 300};
-    const int32_t screen[] = {0, 0, 800, 600, window.left, window.top, window.right, window.bottom};
-    CoreScene::ScreenCover(*Shell(), screen, 1);
+    for (int i = 1; i <= kCrowd; ++i) Named(Make(i, kind_normal, 10), "Walker " + std::to_string(i));
+    KNpc& late = Named(Make(kLate, kind_normal, 10), "Lao nhan");
+    CoverView(*Shell(), {kCrowdWindow});
     bool out = false;
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
-        represent.Clear();
-        g_PaintObject(6, kLate, 380, 640, 0, 0, 4);
-        for (int i = 1; i <= kCrowd; ++i) g_PaintObject(6, i, 100 + (i % 20) * 4, 700 + (i / 20) * 4, 0, 0, 4);
-        g_EndNamesPass();
-        const Drawn d = DrawnBy(represent);
+        const Drawn d = PaintCrowdScene(represent, true);
         out = false;
         for (size_t a = 0; a < d.boxes.size(); ++a) {
-            EXPECT_FALSE(Meet(d.boxes[a], window)) << d.what[a] << " cut by the window";
+            EXPECT_FALSE(Meet(d.boxes[a], kCrowdWindow)) << d.what[a] << " cut by the window";
             out = out || d.what[a] == "Lao nhan";
         }
     }
@@ -559,18 +515,12 @@ TEST_F(NpcOverhead, ANameUnderAWindowBesideACrowdIsOutWithinThreeFrames) {
     CoreScene::ScreenCover(*Shell(), nullptr, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A name with no room beside its owner between two windows is drawn whole
 // elsewhere or not at all, never cut by the windows to a piece of itself.
 TEST_F(NpcOverhead, ANameBetweenTwoWindowsIsNeverCutByThem) {
     WriteInfoFiles();
     ASSERT_EQ(g_NpcInfoDraw.Load(), 1);
-    KNpc& pet = Make(2, kind_normal, 10);
-    pet.SetName("Tieu Bach");
-    pet.m_nHeight = 60;
+    Named(Make(2, kind_normal, 10), "Tieu Bach");
     struct Case {
         const char* what;
         std::vector<Box> windows;  // a gap of 24 pixels over the pet
@@ -580,14 +530,9 @@ TEST_F(NpcOverhead, ANameBetweenTwoWindowsIsNeverCutByThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<int32_t> screen = {0, 0, 800, 600};
-        for (const Box& w : c.windows) screen.insert(screen.end(), {w.left, w.top, w.right, w.bottom});
-        CoreScene::ScreenCover(*Shell(), screen.data(), int(c.windows.size()));
+        CoverView(*Shell(), c.windows);
         for (int frame = 0; frame < 3; ++frame) {
-            represent.Clear();
-            g_PaintObject(6, 2, 400, 800, 0, 0, 4);
-            g_EndNamesPass();
-            const Drawn d = DrawnBy(represent);
+            const Drawn d = PaintAlone(represent, 2, 400, 800);
             for (const Box& b : d.boxes)
                 for (const Box& w : c.windows) EXPECT_FALSE(Meet(b, w)) << "cut by a window";
         }
@@ -613,13 +558,8 @@ TEST_F(NpcOverhead, LabelsOfDropsStayByTheirItemsAndOffTheCharacters) {
     } const drops[] = {{384, 800, "Truong kiem"}, {386, 802, "250 luong"},   {416, 800, "Kim sang duoc"},
                        {418, 804, "Giay vai"},    {384, 834, "Ao giap da"}, {388, 836, "Nhan bac"},
                        {416, 834, "Day chuyen"},  {420, 838, "Mu sat"}};
-    for (size_t i = 0; i < std::size(people); ++i) {
-        KNpc& npc = Make(int(i) + 1, kind_normal, 10);
-        npc.SetName(people[i].name);
-        npc.m_nHeight = 60;
-    }
-    const int32_t screen[] = {0, 0, 800, 600};
-    CoreScene::ScreenCover(*Shell(), screen, 0);
+    for (size_t i = 0; i < std::size(people); ++i) Named(Make(int(i) + 1, kind_normal, 10), people[i].name);
+    CoverView(*Shell(), {});
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
         represent.Clear();

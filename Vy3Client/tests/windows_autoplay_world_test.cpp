@@ -33,18 +33,35 @@ namespace {
 constexpr const char* kOnLine = "\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: B\xCBt!";
 constexpr const char* kOffLine = "\xA7i\xD2u khi\xD3n t\xF9 \xAE\xE9ng: T\xBEt!";
 
-class AutoPlaySwitchTest : public autoplaytest::AutoPlayTest {
+// The program's windows over the world library: their files in a game
+// folder of their own, the world's map already loaded from the other, and
+// the world the program's core while the test runs.
+class WorldWindowsTest : public autoplaytest::AutoPlayTest {
 protected:
     void SetUp() override {
         autoplaytest::AutoPlayTest::SetUp();
         if (HasFatalFailure()) return;
-        // The windows' files in a game folder of their own, the world's
-        // map already loaded from the other.
         ui.emplace();
         UiRegisterListedWindows();
-        ui->WriteScheme<KUiAutoAI>(AutoPlayScheme<KUiAutoAI>("Left=0\nTop=0\nWidth=400\nHeight=420\n"));
         savedCore = App().CoreOrNull();
         App().SetCore(Shell());
+    }
+    void TearDown() override {
+        App().SetCore(savedCore);
+        ui.reset();
+        autoplaytest::AutoPlayTest::TearDown();
+    }
+
+    std::optional<UiHarness> ui;
+    iCoreShell* savedCore = nullptr;
+};
+
+class AutoPlaySwitchTest : public WorldWindowsTest {
+protected:
+    void SetUp() override {
+        WorldWindowsTest::SetUp();
+        if (HasFatalFailure()) return;
+        ui->WriteScheme<KUiAutoAI>(AutoPlayScheme<KUiAutoAI>("Left=0\nTop=0\nWidth=400\nHeight=420\n"));
         App().UiContext().SetPlayerFolder("account", "hero");
         window = ui->Open<KUiAutoAI>();
         ASSERT_NE(window, nullptr);
@@ -55,9 +72,7 @@ protected:
     void TearDown() override {
         KUiAutoAI::CloseWindow(true);
         App().UiContext().ClosePlayer();
-        App().SetCore(savedCore);
-        ui.reset();
-        autoplaytest::AutoPlayTest::TearDown();
+        WorldWindowsTest::TearDown();
     }
     std::string Saved() {
         EXPECT_EQ(App().UiContext().SaveAutoPlaySettings(), 1);
@@ -73,8 +88,6 @@ protected:
         return lines.empty() ? std::string() : lines.back();
     }
 
-    std::optional<UiHarness> ui;
-    iCoreShell* savedCore = nullptr;
     KUiAutoAI* window = nullptr;
 };
 
@@ -111,19 +124,15 @@ TEST_F(AutoPlaySwitchTest, TheButtonSwitchesAutoPlayOnOffAndOnAgain) {
 // auto-play settings read then), the window opened and its switch clicked.
 // The world's auto-play options start as a game's start leaves them, so
 // only what the window gives the world counts.
-class AutoPlayEntryTest : public autoplaytest::AutoPlayTest {
+class AutoPlayEntryTest : public WorldWindowsTest {
 protected:
     void SetUp() override {
-        autoplaytest::AutoPlayTest::SetUp();
+        WorldWindowsTest::SetUp();
         if (HasFatalFailure()) return;
-        ui.emplace();
-        UiRegisterListedWindows();
         ui->WriteScheme<KUiAutoAI>(AutoPlayScheme<KUiAutoAI>("Left=0\nTop=0\nWidth=400\nHeight=420\n"));
         const std::string page = "Left=0\nTop=60\nWidth=400\nHeight=340\n";
         ui->WriteScheme<KUiAutoAI_Fight>(AutoPlayScheme<KUiAutoAI_Fight>(page));
         ui->WriteScheme<KUiAutoAI_Support>(AutoPlayScheme<KUiAutoAI_Support>(page));
-        savedCore = App().CoreOrNull();
-        App().SetCore(Shell());
         ai().SetOption(7, 0, 0);
         ai().SetOption(8, 0, 0);
         ai().SetOption(13, 0, 0);
@@ -134,9 +143,7 @@ protected:
         if (UiGetState() == UI_STATE_IN_GAME) UiExit();
         KUiAutoAI::CloseWindow(true);
         App().UiContext().ClosePlayer();
-        App().SetCore(savedCore);
-        ui.reset();
-        autoplaytest::AutoPlayTest::TearDown();
+        WorldWindowsTest::TearDown();
     }
     std::string File() { return ui->game.Exists(file) ? ui->game.Read(file) : std::string("(none)"); }
     // Up to the click on the switch; the file as the entry left it.
@@ -152,8 +159,6 @@ protected:
         return afterEntry;
     }
 
-    std::optional<UiHarness> ui;
-    iCoreShell* savedCore = nullptr;
     std::string file;
 };
 
@@ -280,20 +285,16 @@ public:
 
 // A fallen character with the revive choice in the game's box, the world
 // view behind it, the world's notices going to the program's windows.
-class ReviveWorldTest : public autoplaytest::AutoPlayTest {
+class ReviveWorldTest : public WorldWindowsTest {
 protected:
     void SetUp() override {
-        autoplaytest::AutoPlayTest::SetUp();
+        WorldWindowsTest::SetUp();
         if (HasFatalFailure()) return;
-        ui.emplace();
-        UiRegisterListedWindows();
         ui->WriteScheme<KUiInformation>(
             "[Main]\nLeft=240\nTop=230\nWidth=320\nHeight=130\n[Info]\nLeft=16\nTop=14\nWidth=288\nHeight=60\n"
             "[FirstBtn]\nLeft=20\nTop=92\nWidth=88\nHeight=24\n[SecondBtn]\nLeft=116\nTop=92\nWidth=88\nHeight=24\n"
             "[ThirdBtn]\nLeft=212\nTop=92\nWidth=88\nHeight=24\n");
         ui->WriteScheme<KReviveWnd>("[Main]\nMsg=Fallen\nFirstBtn=Home\nSecondBtn=Paid\nThirdBtn=Here\n");
-        savedCore = App().CoreOrNull();
-        App().SetCore(Shell());
         Shell()->SetClientCallback(&ClientCallback());
         Me().GetMapPos(&view.focusX, &view.focusY);
         g_ScenePlace.Env().shell = &view;
@@ -315,9 +316,7 @@ protected:
         WndRoot_SetBackgroundWindow(nullptr);
         WndRoot_EnableBackgroundInput(false);
         g_ScenePlace.Env() = KSceneEnvironment{};
-        App().SetCore(savedCore);
-        ui.reset();
-        autoplaytest::AutoPlayTest::TearDown();
+        WorldWindowsTest::TearDown();
     }
     void Feed(const testkit::Bytes& message) {
         std::vector<uint8_t> copy(message);
@@ -339,8 +338,6 @@ protected:
         return runs;
     }
 
-    std::optional<UiHarness> ui;
-    iCoreShell* savedCore = nullptr;
     GroundView view;
 };
 

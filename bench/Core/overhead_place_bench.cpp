@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -16,56 +15,24 @@
 #include "npc/KNpcInfoDraw.h"
 #include "npc/KNpcOverheadPlace.h"
 #include "npc/KNpcSet.h"
-#include "represent/iRepresentShell.h"
+#include "quiet_shell.h"
 
 extern iRepresentShell* g_pRepresentShell;
 
 namespace {
 
-// Draws nothing; tells every image it has 8 frames.
-class NullShell : public iRepresentShell {
+// Counts what it is asked to draw; tells every image it is 8 pixels square.
+class NullShell : public QuietShell {
 public:
-    void Release() override {}
-    bool Initialize(int, int, int, int) override { return true; }
-    bool ResetDevice(int, int, int, int) override { return true; }
-    bool LoadFont(const char*, int, int) override { return true; }
     void DrawPlainText(int, const char* text, int, int x, int, uint32_t, int, int, uint32_t) override {
         drawn += uint32_t(x) + uint8_t(text[0]);
     }
-    int DrawRichText(int, KRichTextParam*, const char*, int, int) override { return 0; }
-    int HitTestRichText(int, int, int, KRichTextParam*, const char*, int, int) override { return 0; }
-    void UnloadFont(int) override {}
-    uint32_t CreateImage(const char*, int, int, int) override { return 1; }
-    void DestroyImage(const char*) override {}
-    void DestroyAllImages() override {}
-    void* LockImageBits(const char*, KImageBitsInfo*) override { return nullptr; }
-    void UnlockImageBits(const char*, int) override {}
-    bool GetImageInfo(const char*, KImageInfo* out, int) override {
-        std::memset(out, 0, sizeof *out);
-        out->frames = 8;
+    bool GetImageInfo(const char* name, KImageInfo* out, int type) override {
+        QuietShell::GetImageInfo(name, out, type);
         out->width = out->height = 8;
-        out->interval = 100;
         return true;
     }
-    bool GetImageFrameInfo(const char*, int, int*, int*, int) override { return false; }
-    int GetPixelAlpha(const char*, int, int, int, int) override { return 0; }
-    void SetImagePurgeLimits(int, int) override {}
-    int QueryImageStore(int, int, int) override { return 0; }
     void DrawBatch(int count, void*, int, int) override { drawn += uint32_t(count); }
-    void DrawBatchOnImage(int, KDrawImage*, int, const char*, uint32_t, int16_t*) override {}
-    void ClearImage(const char*, uint32_t, int32_t) override {}
-    void SetCamera(int, int, int) override {}
-    bool CopyScreenToImage(const char*, int, int, int, int, int, int) override { return false; }
-    bool BeginFrame(int, uint32_t) override { return true; }
-    void EndFrame() override {}
-    void ScreenToWorld(int*, int*, int) override {}
-    void NotifyScenePosition(int, int, intptr_t) override {}
-    void ReservedHook27(int, int) override {}
-    int SetInlinePicSink(IInlinePicEngineSink*) override { return 0; }
-    int RemoveInlinePicSink(IInlinePicEngineSink*) override { return 0; }
-    bool SaveScreenshot(const char*, int, uint32_t) override { return false; }
-    void ReservedHook31(int) override {}
-    int QueryOption(int, int) override { return 0; }
     uint32_t drawn = 0;
 };
 
@@ -98,7 +65,10 @@ void Setup(int count) {
     g_SetOverheadScreen(screen, int(std::size(screen) / 4) - 1);
 }
 
-void BM_NamesDrawnInPlace(benchmark::State& state) {
+// The frames of state.range(0) walkers: `each` is given each character
+// where it stands (its head 60 over its feet), `end` ends the frame.
+template <typename Each, typename End>
+void Frames(benchmark::State& state, Each each, End end) {
     NullShell shell;
     g_pRepresentShell = &shell;
     const int count = int(state.range(0));
@@ -109,33 +79,29 @@ void BM_NamesDrawnInPlace(benchmark::State& state) {
         for (int i = 1; i <= count; ++i) {
             int x, y;
             At(i, t, &x, &y);
-            g_Npc[i].DrawLifeBar(x, y, 60, 0);
-            g_Npc[i].DrawName(x, y, 60, 0);
+            each(g_Npc[i], x, y);
         }
-    }
-    benchmark::DoNotOptimize(shell.drawn);
-    g_pRepresentShell = nullptr;
-}
-BENCHMARK(BM_NamesDrawnInPlace)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
-
-void BM_NamesPlaced(benchmark::State& state) {
-    NullShell shell;
-    g_pRepresentShell = &shell;
-    const int count = int(state.range(0));
-    Setup(count);
-    int t = 0;
-    for (auto _ : state) {
-        ++t;
-        for (int i = 1; i <= count; ++i) {
-            int x, y;
-            At(i, t, &x, &y);
-            overhead::NoteLines(g_Npc[i], x, y, 60, 0);
-        }
-        g_DrawOverheads();
+        end();
     }
     benchmark::DoNotOptimize(shell.drawn);
     g_SetOverheadScreen(nullptr, 0);
     g_pRepresentShell = nullptr;
+}
+
+void BM_NamesDrawnInPlace(benchmark::State& state) {
+    Frames(
+        state,
+        [](KNpc& npc, int x, int y) {
+            npc.DrawLifeBar(x, y, 60, 0);
+            npc.DrawName(x, y, 60, 0);
+        },
+        [] {});
+}
+BENCHMARK(BM_NamesDrawnInPlace)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+void BM_NamesPlaced(benchmark::State& state) {
+    Frames(
+        state, [](KNpc& npc, int x, int y) { overhead::NoteLines(npc, x, y, 60, 0); }, [] { g_DrawOverheads(); });
 }
 BENCHMARK(BM_NamesPlaced)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 

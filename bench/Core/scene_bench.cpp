@@ -20,7 +20,7 @@
 #include "map/KSubWorld.h"
 #include "map/KSubWorldSet.h"
 #include "platform/ScratchFolder.h"
-#include "represent/iRepresentShell.h"
+#include "quiet_shell.h"
 #include "scene/KScenePlaceC.h"
 
 namespace fs = std::filesystem;
@@ -28,33 +28,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Keeps what it is asked to draw, as the recording shell of the tests does.
-class KeepingShell : public iRepresentShell {
+class KeepingShell : public QuietShell {
 public:
     std::vector<uint8_t> kept;
     size_t batches = 0;
-    void Release() override {}
-    bool Initialize(int, int, int, int) override { return true; }
-    bool ResetDevice(int, int, int, int) override { return true; }
-    bool LoadFont(const char*, int, int) override { return true; }
-    void DrawPlainText(int, const char*, int, int, int, uint32_t, int, int, uint32_t) override {}
-    int DrawRichText(int, KRichTextParam*, const char*, int, int) override { return 0; }
-    int HitTestRichText(int, int, int, KRichTextParam*, const char*, int, int) override { return 0; }
-    void UnloadFont(int) override {}
     uint32_t CreateImage(const char*, int, int, int) override { return ++images; }
-    void DestroyImage(const char*) override {}
-    void DestroyAllImages() override {}
-    void* LockImageBits(const char*, KImageBitsInfo*) override { return nullptr; }
-    void UnlockImageBits(const char*, int) override {}
-    bool GetImageInfo(const char*, KImageInfo* out, int) override {
-        std::memset(out, 0, sizeof *out);
-        out->frames = 8;
-        out->interval = 100;
-        return true;
-    }
-    bool GetImageFrameInfo(const char*, int, int*, int*, int) override { return false; }
-    int GetPixelAlpha(const char*, int, int, int, int) override { return 0; }
-    void SetImagePurgeLimits(int, int) override {}
-    int QueryImageStore(int, int, int) override { return 0; }
     void DrawBatch(int count, void* records, int kind, int) override {
         const size_t size = kind == 3 ? sizeof(KDrawImage) : kind == 4 ? sizeof(KDrawImagePart) : sizeof(KDrawImagePartEx);
         const uint8_t* p = static_cast<const uint8_t*>(records);
@@ -65,19 +43,6 @@ public:
         kept.insert(kept.end(), reinterpret_cast<uint8_t*>(records),
                     reinterpret_cast<uint8_t*>(records) + sizeof(KDrawImage) * static_cast<size_t>(count));
     }
-    void ClearImage(const char*, uint32_t, int32_t) override {}
-    void SetCamera(int, int, int) override {}
-    bool CopyScreenToImage(const char*, int, int, int, int, int, int) override { return false; }
-    bool BeginFrame(int, uint32_t) override { return true; }
-    void EndFrame() override {}
-    void ScreenToWorld(int*, int*, int) override {}
-    void NotifyScenePosition(int, int, intptr_t) override {}
-    void ReservedHook27(int, int) override {}
-    int SetInlinePicSink(IInlinePicEngineSink*) override { return 0; }
-    int RemoveInlinePicSink(IInlinePicEngineSink*) override { return 0; }
-    bool SaveScreenshot(const char*, int, uint32_t) override { return false; }
-    void ReservedHook31(int) override {}
-    int QueryOption(int, int) override { return 0; }
     uint32_t images = 0;
 };
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/Audio.h"
@@ -21,37 +22,53 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using vytest::WaitUntil;
 
+const std::string kLostLine =
+    "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n";
+
+// The real sound device, opened for 16-bit stereo at 22050 Hz (null where
+// it could not be).
+std::unique_ptr<plat::AudioDevice> OpenDevice() {
+    plat::SetBackend(plat::Backend::Real);
+    auto dev = plat::CreateAudioDevice();
+    if (!dev->SetOutputFormat({2, 22050, 16}) || !dev->Open()) return nullptr;
+    return dev;
+}
+
+// A looping effect (rain, say): 1000 stereo frames, both sides at 10000.
+std::unique_ptr<plat::SoundBuffer> Rain(plat::AudioDevice& dev) {
+    auto rain = dev.CreateBuffer({2, 22050, 16}, 4000);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
+    if (!rain || !rain->Lock(0, 4000, &p1, &n1, &p2, &n2)) return nullptr;
+    for (uint32_t i = 0; i < 2000; ++i) static_cast<int16_t*>(p1)[i] = 10000;
+    rain->Unlock();
+    return rain;
+}
+
 TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     vytest::DiskDevicePipe ear;
     ASSERT_TRUE(ear.Open());
     plat::ScratchFolder folder("audio-lost");
     ASSERT_TRUE(folder.IsValid());
     vytest::ErrorFile err(folder.Path() + "/stderr");
-    const std::string lostLine =
-        "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n";
     // The lines the game wrote, beside the disk driver's own notes on each
     // opening.
     auto said = [&] { return vytest::GameLines(err.Text()); };
 
-    plat::SetBackend(plat::Backend::Real);
-    auto dev = plat::CreateAudioDevice();
-    ASSERT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
-    ASSERT_TRUE(dev->Open());
+    auto dev = OpenDevice();
+    ASSERT_TRUE(dev);
     // A looping effect on the left (rain, say), at the player's effects
     // volume; on the right a long track whose samples count its frames
     // (1 + frame / 8), at full volume.
-    auto rain = dev->CreateBuffer({2, 22050, 16}, 4000);
+    auto rain = Rain(*dev);
     ASSERT_TRUE(rain);
-    void *p1 = nullptr, *p2 = nullptr;
-    uint32_t n1 = 0, n2 = 0;
-    ASSERT_TRUE(rain->Lock(0, 4000, &p1, &n1, &p2, &n2));
-    for (uint32_t i = 0; i < 2000; ++i) static_cast<int16_t*>(p1)[i] = 10000;
-    rain->Unlock();
     rain->SetPan(plat::kPanLeft);
     rain->SetVolume(-600);
     const uint32_t trackFrames = 22050 * 8;
     auto track = dev->CreateBuffer({1, 22050, 16}, trackFrames * 2);
     ASSERT_TRUE(track);
+    void *p1 = nullptr, *p2 = nullptr;
+    uint32_t n1 = 0, n2 = 0;
     ASSERT_TRUE(track->Lock(0, trackFrames * 2, &p1, &n1, &p2, &n2));
     for (uint32_t i = 0; i < trackFrames; ++i) static_cast<int16_t*>(p1)[i] = static_cast<int16_t>(1 + i / 8);
     track->Unlock();
@@ -96,7 +113,7 @@ TEST(LostAudioDevice, SoundComesBackWhereItIsAtThePlayersVolumes) {
     // Heard again, a later loss is told again: a line for each loss.
     ear.Close();
     ASSERT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
-    EXPECT_TRUE(WaitUntil([&] { return said() == lostLine + lostLine; }, std::chrono::seconds(5))) << said();
+    EXPECT_TRUE(WaitUntil([&] { return said() == kLostLine + kLostLine; }, std::chrono::seconds(5))) << said();
     track.reset();
     rain.reset();
     dev.reset();
@@ -113,17 +130,10 @@ TEST(LostAudioDevice, ADeviceThatStopsWithNoPeriodAfterIsFoundByItsState) {
     ASSERT_TRUE(folder.IsValid());
     vytest::ErrorFile err(folder.Path() + "/stderr");
 
-    plat::SetBackend(plat::Backend::Real);
-    auto dev = plat::CreateAudioDevice();
-    ASSERT_TRUE(dev->SetOutputFormat({2, 22050, 16}));
-    ASSERT_TRUE(dev->Open());
-    auto rain = dev->CreateBuffer({2, 22050, 16}, 4000);
+    auto dev = OpenDevice();
+    ASSERT_TRUE(dev);
+    auto rain = Rain(*dev);
     ASSERT_TRUE(rain);
-    void *p1 = nullptr, *p2 = nullptr;
-    uint32_t n1 = 0, n2 = 0;
-    ASSERT_TRUE(rain->Lock(0, 4000, &p1, &n1, &p2, &n2));
-    for (uint32_t i = 0; i < 2000; ++i) static_cast<int16_t*>(p1)[i] = 10000;
-    rain->Unlock();
     ASSERT_TRUE(rain->Play(true));
     // Heard for a few periods (sound is heard again, and a loss is told).
     int heard = 0;
@@ -142,9 +152,7 @@ TEST(LostAudioDevice, ADeviceThatStopsWithNoPeriodAfterIsFoundByItsState) {
     ear.Close();
     EXPECT_TRUE(WaitUntil([&] { return !dev->Heard(); }, std::chrono::seconds(5)));
     EXPECT_TRUE(WaitUntil([&] { return !vytest::GameLines(err.Text()).empty(); }, std::chrono::seconds(5)));
-    EXPECT_EQ(vytest::GameLines(err.Text()),
-              "Sound lost: the sound device went away; the game plays on silently and opens it again when it can.\n")
-        << err.Text();
+    EXPECT_EQ(vytest::GameLines(err.Text()), kLostLine) << err.Text();
     rain.reset();
     dev.reset();
     plat::SetBackend(plat::Backend::Null);

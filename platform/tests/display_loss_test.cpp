@@ -118,17 +118,36 @@ void HookThatHangs(const char* display, plat::DisplayLoss) {
     for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
-[[noreturn]] void RunChild(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
+// The child's start: it tells the test through `tell` (with `tellErrors`,
+// the program's own lines too), and opens the window and the display on
+// the test's X server, `hook` run when the display is lost.
+bool OpenOnServer(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
     g_tell = tell;
     static StaticWitness witness;
-    if (tellErrors) ::dup2(tell, STDERR_FILENO);  // the program's own lines are told too
+    if (tellErrors) ::dup2(tell, STDERR_FILENO);
     ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
     plat::SetBackend(plat::Backend::Real);
     plat::SetDisplayLostHook(hook);
     g_window = plat::Window::Create({});
     g_display = plat::CreateDisplay();
-    if (!g_window || !g_display || !g_display->Open({false, 320, 200})) {
+    return g_window && g_display && g_display->Open({false, 320, 200});
+}
+
+// The program's loop: input and a changing frame, 10 ms apart.
+void RunFrames(std::vector<uint16_t>& frame, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        plat::WindowMessage m;
+        while (g_window->PeekMessage(m)) {
+        }
+        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
+        g_display->Present(frame.data(), 640, 320, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+[[noreturn]] void RunChild(int number, int tell, plat::DisplayLostHook hook, bool tellErrors) {
+    if (!OpenOnServer(number, tell, hook, tellErrors)) {
         Tell("no window");
         ::_exit(2);
     }
@@ -142,15 +161,8 @@ void HookThatHangs(const char* display, plat::DisplayLoss) {
         [[maybe_unused]] const ssize_t n = ::write(gone[1], "x", 1);
         ::close(gone[1]);
     }
-    // The program's loop: input and frames until the server goes.
-    for (int i = 0; i < 1000; ++i) {
-        plat::WindowMessage m;
-        while (g_window->PeekMessage(m)) {
-        }
-        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
-        g_display->Present(frame.data(), 640, 320, 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // Until the server goes.
+    RunFrames(frame, 1000);
     Tell("the loss went unnoticed");
     std::exit(3);
 }
@@ -171,6 +183,42 @@ std::string ReadUntilEof(int fd, Clock::time_point until) {
     return out;
 }
 
+// A child process that tells the test what it does through a pipe: `run`
+// is given the pipe's writing end and must not come back.
+struct Child {
+    pid_t pid = -1;
+    int told = -1;  // the reading end
+};
+template <typename Run>
+Child StartChild(Run run) {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return {};
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        run(fds[1]);
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    return {pid, fds[0]};
+}
+
+// Waits until the child ends or the limit passes; a child still running
+// then is killed, and false says so.
+bool WaitForEnd(pid_t child, Clock::time_point until, int* status) {
+    while (::waitpid(child, status, WNOHANG) == 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (::waitpid(child, status, WNOHANG) != 0) return true;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, status, 0);
+    return false;
+}
+
 // The process ends after the hook, or, when the hook never comes back, by
 // the watchdog a few seconds after the loss, saying so.
 TEST(DisplayLoss, EndsTheProcessAfterTheHookWithoutWaitingOnTheDeadServer) {
@@ -184,38 +232,26 @@ TEST(DisplayLoss, EndsTheProcessAfterTheHookWithoutWaitingOnTheDeadServer) {
         SCOPED_TRACE(each.hangs ? "a hook that hangs" : "a hook that ends");
         Xvfb server;
         ASSERT_TRUE(server.Start()) << "no X server could be started";
-        int fds[2];
-        ASSERT_EQ(::pipe(fds), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(fds[0]);
-            RunChild(server.number, fds[1], each.hook, each.hangs);
-        }
-        ::close(fds[1]);
+        const Child child = StartChild([&](int tell) { RunChild(server.number, tell, each.hook, each.hangs); });
+        ASSERT_GE(child.pid, 0);
 
         // Killed once the child draws into its window.
         std::string told;
         char c;
         while (told.find("open\n") == std::string::npos && told.find("no window") == std::string::npos &&
-               ::read(fds[0], &c, 1) == 1)
+               ::read(child.told, &c, 1) == 1)
             told += c;
         ASSERT_EQ(told, "open\n") << "the child could not open its window";
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto killed = Clock::now();
         server.Kill();
 
-        told = ReadUntilEof(fds[0], killed + std::chrono::seconds(10));
-        ::close(fds[0]);
+        told = ReadUntilEof(child.told, killed + std::chrono::seconds(10));
+        ::close(child.told);
         int status = 0;
-        while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < killed + std::chrono::seconds(10))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool ended = WaitForEnd(child.pid, killed + std::chrono::seconds(10), &status);
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count();
-        if (::waitpid(child, &status, WNOHANG) == 0) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            FAIL() << "the child still ran " << took << " ms after its X server ended; it told: " << told;
-        }
+        if (!ended) FAIL() << "the child still ran " << took << " ms after its X server ended; it told: " << told;
         ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
         EXPECT_EQ(WEXITSTATUS(status), plat::kDisplayLostStatus) << told;
         const std::string hook = "hook :" + std::to_string(server.number) + "\n";
@@ -247,18 +283,10 @@ void HookTellsWhat(const char* display, plat::DisplayLoss what) {
 }
 
 [[noreturn]] void RunWindowChild(int number, int tell, WindowFate fate) {
-    g_tell = tell;
-    static StaticWitness witness;
-    ::dup2(tell, STDERR_FILENO);  // what Xlib or the platform say is told too
-    ::setenv("DISPLAY", (":" + std::to_string(number)).c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
-    plat::SetBackend(plat::Backend::Real);
-    plat::SetDisplayLostHook(&HookTellsWhat);
-    g_window = plat::Window::Create({});
-    g_display = plat::CreateDisplay();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!g_window || !g_display || !g_display->Open({false, 320, 200}) ||
+    // What Xlib or the platform say is told too.
+    if (!OpenOnServer(number, tell, &HookTellsWhat, true) ||
         !SDL_GetWindowWMInfo(static_cast<SDL_Window*>(g_window->NativeHandle()), &info) ||
         info.subsystem != SDL_SYSWM_X11) {
         Tell("no window");
@@ -274,15 +302,7 @@ void HookTellsWhat(const char* display, plat::DisplayLoss what) {
         XSync(info.info.x11.display, False);
     }
     // Until the loss ends the process, or a few frames past the refusals.
-    const int frames = fate == WindowFate::DestroyedElsewhere ? 1000 : 30;
-    for (int i = 0; i < frames; ++i) {
-        plat::WindowMessage m;
-        while (g_window->PeekMessage(m)) {
-        }
-        frame[static_cast<size_t>(i % 320)] ^= 0xFFFF;
-        g_display->Present(frame.data(), 640, 320, 200);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    RunFrames(frame, fate == WindowFate::DestroyedElsewhere ? 1000 : 30);
     Tell("went on");
     ::_exit(0);
 }
@@ -291,18 +311,12 @@ TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheProcessAsALostDisplay) 
     if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     Xvfb server;
     ASSERT_TRUE(server.Start()) << "no X server could be started";
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        RunWindowChild(server.number, fds[1], WindowFate::DestroyedElsewhere);
-    }
-    ::close(fds[1]);
+    const Child child =
+        StartChild([&](int tell) { RunWindowChild(server.number, tell, WindowFate::DestroyedElsewhere); });
+    ASSERT_GE(child.pid, 0);
     std::string told;
     char c;
-    while (told.find('\n') == std::string::npos && ::read(fds[0], &c, 1) == 1) told += c;
+    while (told.find('\n') == std::string::npos && ::read(child.told, &c, 1) == 1) told += c;
     ASSERT_EQ(told.rfind("window ", 0), 0u) << "the child could not open its window: " << told;
     const unsigned long window = std::stoul(told.substr(7));
 
@@ -313,17 +327,12 @@ TEST(DisplayLoss, AWindowDestroyedByAnotherProgramEndsTheProcessAsALostDisplay) 
     XSync(other, False);
     const auto destroyed = Clock::now();
 
-    told = ReadUntilEof(fds[0], destroyed + std::chrono::seconds(10));
-    ::close(fds[0]);
+    told = ReadUntilEof(child.told, destroyed + std::chrono::seconds(10));
+    ::close(child.told);
     XCloseDisplay(other);
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < destroyed + std::chrono::seconds(10))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (::waitpid(child, &status, WNOHANG) == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
+    if (!WaitForEnd(child.pid, destroyed + std::chrono::seconds(10), &status))
         FAIL() << "the child still ran after its window was destroyed; it told: " << told;
-    }
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
     EXPECT_EQ(WEXITSTATUS(status), plat::kDisplayLostStatus) << told;
     // The hook ran to its end, and nothing else was said (no Xlib report, no
@@ -335,26 +344,13 @@ TEST(DisplayLoss, ARefusedRequestIsToldOnceAndTheProcessGoesOn) {
     if (!HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     Xvfb server;
     ASSERT_TRUE(server.Start()) << "no X server could be started";
-    int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(fds[0]);
-        RunWindowChild(server.number, fds[1], WindowFate::RequestsRefused);
-    }
-    ::close(fds[1]);
+    const Child child = StartChild([&](int tell) { RunWindowChild(server.number, tell, WindowFate::RequestsRefused); });
+    ASSERT_GE(child.pid, 0);
     const auto until = Clock::now() + std::chrono::seconds(20);
-    const std::string told = ReadUntilEof(fds[0], until);
-    ::close(fds[0]);
+    const std::string told = ReadUntilEof(child.told, until);
+    ::close(child.told);
     int status = 0;
-    while (::waitpid(child, &status, WNOHANG) == 0 && Clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (::waitpid(child, &status, WNOHANG) == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the child did not end; it told: " << told;
-    }
+    if (!WaitForEnd(child.pid, until, &status)) FAIL() << "the child did not end; it told: " << told;
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status) << "; it told: " << told;
     EXPECT_EQ(WEXITSTATUS(status), 0) << told;
     const size_t line = told.find('\n');

@@ -158,6 +158,12 @@ Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words) {
     return w.buffer();
 }
 
+Bytes ByteThenId(uint8_t id, uint8_t value, uint32_t serverId) {
+    plat::ByteWriter w;
+    w.u8(id).u8(value).u32(serverId);
+    return w.buffer();
+}
+
 Bytes ItemRecord(const ItemRecordFields& f) {
     plat::ByteWriter w;
     w.u32(f.serverId).u8(f.genre).u16(f.detail).u16(f.particular).u8(f.level).u8(f.lucky);
@@ -232,11 +238,7 @@ Bytes NpcChangeFeature(const NpcFeatureFields& f) {
     return w.buffer();
 }
 
-Bytes NpcMenuState(uint32_t npcId, uint8_t state) {
-    plat::ByteWriter w;
-    w.u8(0x8F).u8(state).u32(npcId);
-    return w.buffer();
-}
+Bytes NpcMenuState(uint32_t npcId, uint8_t state) { return ByteThenId(0x8F, state, npcId); }
 
 Bytes NpcGoldTemplate(uint32_t npcId, uint16_t templateId) {
     plat::ByteWriter w;

@@ -110,6 +110,9 @@ Bytes Notice(const NoticeFields& f);
 // A message id, a character id and 32-bit words (the many messages of that
 // shape).
 Bytes IdAnd(uint8_t id, uint32_t npcId, std::initializer_list<int32_t> words);
+// A message id, a byte, then the id of what it is said of (a character's or
+// an object's state and the like).
+Bytes ByteThenId(uint8_t id, uint8_t value, uint32_t serverId);
 // The 90-byte record of one item, as the item sync, viewed equipment, stall
 // and trade messages carry it.  The packed word: bits 0-2 series, 3-12
 // durability, 13-15 expiry kind, 16 locked, 17 bound, 22-31 upgrade kind.

@@ -27,23 +27,11 @@ Bytes ObjRemove(uint32_t serverId, uint8_t sound) {
     return w.buffer();
 }
 
-Bytes ObjState(uint32_t serverId, uint8_t state) {
-    plat::ByteWriter w;
-    w.u8(0x53).u8(state).u32(serverId);
-    return w.buffer();
-}
+Bytes ObjState(uint32_t serverId, uint8_t state) { return ByteThenId(0x53, state, serverId); }
 
-Bytes ObjDir(uint32_t serverId, uint8_t dir) {
-    plat::ByteWriter w;
-    w.u8(0x54).u8(dir).u32(serverId);
-    return w.buffer();
-}
+Bytes ObjDir(uint32_t serverId, uint8_t dir) { return ByteThenId(0x54, dir, serverId); }
 
-Bytes ObjPlayAnim(uint32_t serverId, int32_t a, int32_t b) {
-    plat::ByteWriter w;
-    w.u8(0x56).u32(serverId).i32(a).i32(b);
-    return w.buffer();
-}
+Bytes ObjPlayAnim(uint32_t serverId, int32_t a, int32_t b) { return IdAnd(0x56, serverId, {a, b}); }
 
 Bytes NpcStatus(uint32_t npcId, uint8_t b5, uint8_t b6) {
     plat::ByteWriter w;

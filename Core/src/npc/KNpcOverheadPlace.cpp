@@ -617,6 +617,21 @@ Box BodyUnder(const Box& b, int x, int y, int head) {
             overhead::ScreenY(y, 0) + 4};
 }
 
+// Notes what is drawn over a character (its lines or its bubble), field by
+// field: a character's notes have no text to clear.
+void NoteOver(Kind kind, KNpc& npc, int x, int y, int z, int selected) {
+    const int index = overhead::IndexOf(npc);
+    if (Noted* n = NoteFor(kind, index)) {
+        n->kind = kind;
+        n->key = index;
+        n->npc = &npc;
+        n->x = x;
+        n->y = y;
+        n->z = z;
+        n->selected = selected;
+    }
+}
+
 }  // namespace
 
 void g_SetOverheadScreen(const int32_t* rects, int count) {
@@ -650,32 +665,9 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
     }
 }
 
-void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) {
-    const int index = IndexOf(npc);
-    // Field by field: a character's lines have no text to clear.
-    if (Noted* n = NoteFor(kLines, index)) {
-        n->kind = kLines;
-        n->key = index;
-        n->npc = &npc;
-        n->x = x;
-        n->y = y;
-        n->z = head;
-        n->selected = selected;
-    }
-}
+void overhead::NoteLines(KNpc& npc, int x, int y, int head, int selected) { NoteOver(kLines, npc, x, y, head, selected); }
 
-void overhead::NoteBubble(KNpc& npc, int x, int y, int z) {
-    const int index = IndexOf(npc);
-    if (Noted* n = NoteFor(kBubble, index)) {
-        n->kind = kBubble;
-        n->key = index;
-        n->npc = &npc;
-        n->x = x;
-        n->y = y;
-        n->z = z;
-        n->selected = 0;
-    }
-}
+void overhead::NoteBubble(KNpc& npc, int x, int y, int z) { NoteOver(kBubble, npc, x, y, z, 0); }
 
 void overhead::NoteGroundLabel(int object, const char* text, uint32_t colour, int x, int y, int z, const Box* picture) {
     if (!text || !text[0]) return;
