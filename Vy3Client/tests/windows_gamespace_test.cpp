@@ -269,6 +269,19 @@ TEST_F(GameSpaceTest, AWindowHandsTheWorldAllItDrawsPastItsRectangle) {
     WndRoot_AddWindow(&bare, 2);
     ui.Paint();
     EXPECT_EQ(world.Windows(), (std::vector<std::vector<int32_t>>{{300, 300, 420, 380}}));
+    // Its picture changed (the size is kept between frames): the next frame
+    // hides the new one, and a picture the shell does not know yet is
+    // looked for again until it does.
+    ui.shell.AddImage("\\spr\\small.spr", 40, 30);
+    bare.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\small.spr", false);
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (std::vector<std::vector<int32_t>>{{300, 300, 340, 330}}));
+    bare.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\late.spr", false);
+    ui.Paint();
+    EXPECT_TRUE(world.Windows().empty());
+    ui.shell.AddImage("\\spr\\late.spr", 60, 10);
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (std::vector<std::vector<int32_t>>{{300, 300, 360, 310}}));
     App().SetCore(&shell);
 }
 

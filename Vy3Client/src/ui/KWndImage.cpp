@@ -31,11 +31,21 @@ bool KWndImage::QueryImage(KImageInfo& info) const {
 
 RECT KWndImage::GetDrawnBox() const {
     RECT box = KWndWindow::GetDrawnBox();
-    KImageInfo info;
-    if (QueryImage(info)) {
-        const int left = m_nAbsoluteLeft + m_nImgOffX, top = m_nAbsoluteTop + m_nImgOffY;
-        GrowBox({left, top, left + info.width, top + info.height}, &box);
+    const iRepresentShell* shell = UiRepresent();
+    if (!shell || !m_Image.name[0]) return box;
+    const bool known = m_Drawn.shell == shell && m_Drawn.type == m_Image.type &&
+                       std::strncmp(m_Drawn.name, m_Image.name, sizeof m_Drawn.name) == 0;
+    if (!known) {
+        KImageInfo info;
+        if (!QueryImage(info)) return box;  // asked again next time: it may be loaded by then
+        m_Drawn.shell = shell;
+        std::memcpy(m_Drawn.name, m_Image.name, sizeof m_Drawn.name);
+        m_Drawn.type = m_Image.type;
+        m_Drawn.width = info.width;
+        m_Drawn.height = info.height;
     }
+    const int left = m_nAbsoluteLeft + m_nImgOffX, top = m_nAbsoluteTop + m_nImgOffY;
+    GrowBox({left, top, left + m_Drawn.width, top + m_Drawn.height}, &box);
     return box;
 }
 

@@ -65,6 +65,15 @@ protected:
     bool QueryImage(KImageInfo& info) const;
 
     KImageDrawParam m_Image;
+    // The picture's size as GetDrawnBox last had it from the shell, kept
+    // with what it was asked by: the world's cover asks for it every frame.
+    struct DrawnSize {
+        const iRepresentShell* shell = nullptr;
+        char name[sizeof(KImageDrawParam::name)] = {};
+        int16_t type = 0;
+        int width = 0, height = 0;
+    };
+    mutable DrawnSize m_Drawn;
     int m_nInterval;
     int m_nNumFrames;
     int m_nImgOffX, m_nImgOffY;
