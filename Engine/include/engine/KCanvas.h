@@ -104,8 +104,9 @@ public:
     // The paint window: drawing keeps inside it as well as inside the clip
     // rectangle, and the pixels inside are exactly those drawn without it
     // (a call refused for a clip that cuts both its sides is refused alike).
-    // Null: the whole canvas.
-    void SetPaintWindow(const RECT* window);
+    // Null: the whole canvas.  `tell` false: the display was told already
+    // that the window's pixels change this frame.
+    void SetPaintWindow(const RECT* window, bool tell = true);
 
     // Sprite frames (runs after the frame header; palette of 256 pixels).
     void DrawSprite(int x, int y, int width, int height, const void* runs, const void* palette);

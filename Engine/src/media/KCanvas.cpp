@@ -110,12 +110,12 @@ int KCanvas::MakeClip(int x, int y, int width, int height, KClipper* c) const {
     return 1;
 }
 
-void KCanvas::SetPaintWindow(const RECT* window) {
+void KCanvas::SetPaintWindow(const RECT* window, bool tell) {
     m_bWindow = window != nullptr;
     m_Window = window ? *window : RECT{0, 0, 0, 0};
     // Whatever is drawn until the next window keeps inside this one: the
     // display learns of it once, not at every call.
-    if (m_bWindow) Changing(m_pSurface.get(), &m_Window);
+    if (m_bWindow && tell) Changing(m_pSurface.get(), &m_Window);
 }
 
 int KCanvas::RectClip(RECT* r) const {

@@ -336,6 +336,11 @@ void KDirectDraw::SurfaceGoing(const KDDSurface* surface) {
     if (surface && surface == m_pPresentedFrom) m_pPresentedFrom = m_pTracked = nullptr;
 }
 
+namespace {
+constexpr size_t kMostChanged = 64;
+constexpr int64_t kJoinSlack = 1024;
+}  // namespace
+
 void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
     ++m_uChanges;
     if (surface && surface == m_pTracked) {
@@ -345,7 +350,10 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
         RECT a = area ? *area : RECT{0, 0, w, h};
         if (ClampRect(a, w, h)) {
             // Rectangles that overlap, or whose union costs little more than
-            // both, become one; past a few, all become one.
+            // both, become one; past kMostChanged, all become one.  (The
+            // painter hands rectangles apart, a row of strips each: a share
+            // of both allowed on top would join them into the box round the
+            // whole scene.)
             auto areaOf = [](const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); };
             auto unite = [](const RECT& p, const RECT& q) {
                 return RECT{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
@@ -366,7 +374,7 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                     const RECT& c = list[i];
                     const RECT u = unite(c, a);
                     const bool meet = c.left < a.right && a.left < c.right && c.top < a.bottom && a.top < c.bottom;
-                    if (meet || areaOf(u) <= (areaOf(c) + areaOf(a)) * 5 / 4 + 4096) {
+                    if (meet || areaOf(u) <= areaOf(c) + areaOf(a) + kJoinSlack) {
                         a = u;
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
                         merged = true;
@@ -375,7 +383,7 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                 }
             }
             if (!inside) list.push_back(a);
-            if (list.size() > 16) {
+            if (list.size() > kMostChanged) {
                 RECT all = list[0];
                 for (const RECT& c : list) all = unite(all, c);
                 list.assign(1, all);

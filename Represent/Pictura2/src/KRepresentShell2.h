@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "DirtyArea.h"
 #include "KImageStore.h"
 #include "engine/KCanvas.h"
 #include "engine/KDirectDraw.h"
@@ -209,9 +210,9 @@ private:
     void Run(FrameCall& c, bool measure, bool measureOnly);
     // The kept frame's calls painted: whole, only where it differs, or not.
     void PaintKept();
-    // The rectangles where this frame differs from the last; false when it
+    // Where this frame differs from the last (m_DirtyArea); false when it
     // is better painted whole.
-    bool Differences(std::vector<RECT>* dirty);
+    bool Differences();
     // True when c is call `was` of the last frame moved (the same picture
     // and frame, or the same text, at another point or under another
     // camera): c then takes was's plan moved with it while the image store
@@ -223,7 +224,6 @@ private:
     void DrawKeptNow();
     void ImageChanged(const char* name);
     void DrawnOutside();
-    void TakeInWholeTexts(std::vector<RECT>* dirty);
     std::vector<uint16_t> CanvasCopy();
     // The check of VY_PAINT_CHECK: the frame painted whole over the last
     // frame's pixels (`before`) gives the pixels painted where it changed,
@@ -262,7 +262,8 @@ private:
     std::vector<uint32_t> m_ChainFirst[2], m_ChainNext[2];
     // Lists a comparison fills, kept from frame to frame.
     std::vector<FrameCall*> m_Fresh;
-    std::vector<RECT> m_Dirty, m_DirtyOut;
+    pictura::DirtyArea m_DirtyArea;
+    std::vector<RECT> m_Dirty, m_DirtyTexts;
     // The look keys of a repeated text's inline pictures, read again.
     std::vector<uint8_t> m_LooksNow;
     std::unordered_set<uint32_t> m_Changed;  // ids of pictures changed since the last frame

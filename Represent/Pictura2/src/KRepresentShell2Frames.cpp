@@ -17,9 +17,11 @@
 
 #include "KFont2.h"
 #include "KRepresentShell2.h"
+#include "DirtyArea.h"
 #include "KeptCalls.h"
 
 using namespace pictura::kept;
+using pictura::DirtyArea;
 
 namespace {
 
@@ -30,33 +32,6 @@ RECT Union(const RECT& a, const RECT& b) {
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                 std::max(a.bottom, b.bottom)};
 }
-int64_t Area(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top); }
-
-// Adds r to a short list of rectangles: ones that overlap, or whose union
-// costs little more than both, become one.
-void AddDirty(std::vector<RECT>* list, RECT r) {
-    if (Empty(r)) return;
-    // No two rectangles of the list would become one, and they do not
-    // overlap: one inside a rectangle of the list leaves the list as it is
-    // (but for the order, which paints nothing differently).
-    for (const RECT& d : *list)
-        if (d.left <= r.left && d.top <= r.top && r.right <= d.right && r.bottom <= d.bottom) return;
-    for (bool merged = true; merged;) {
-        merged = false;
-        for (size_t i = 0; i < list->size(); ++i) {
-            const RECT& d = (*list)[i];
-            const RECT u = Union(d, r);
-            if (Meet(d, r) || Area(u) <= (Area(d) + Area(r)) * 5 / 4 + 1024) {
-                r = u;
-                list->erase(list->begin() + static_cast<std::ptrdiff_t>(i));
-                merged = true;
-                break;
-            }
-        }
-    }
-    list->push_back(r);
-}
-
 
 // How many calls ahead a call of one frame is looked for in the other.
 constexpr size_t kLookAhead = 48;
@@ -119,8 +94,8 @@ private:
     size_t mask_ = 0;
 };
 // Past this many rectangles, or this share of the canvas, the frame is
-// painted whole.
-constexpr size_t kMaxDirty = 24;
+// painted whole (each rectangle is a pass over the frame's calls).
+constexpr size_t kMaxDirty = 64;
 // After this many compared frames in a row that changed too much, this many
 // frames are drawn at once before the next comparison.
 constexpr int kCrowdMissesToRun = 2;
@@ -267,7 +242,7 @@ void KRepresentShell2::DrawKeptNow() {
     m_bDrawAtOnce = true;
 }
 
-bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
+bool KRepresentShell2::Differences() {
     std::vector<FrameCall>& last = m_Last.calls;
     std::vector<FrameCall>& now = m_Kept.calls;
     std::vector<FrameCall*>& fresh = m_Fresh;  // calls of this frame to measure
@@ -281,13 +256,13 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
     // stops as soon as the rectangles already found reach it (a crowd on
     // the move is not lined up call by call).
     const int64_t wholeArea = int64_t{m_Canvas.GetWidth()} * m_Canvas.GetHeight() * 7;
+    DirtyArea& dirty = m_DirtyArea;
+    dirty.Reset(m_Canvas.GetWidth(), m_Canvas.GetHeight());
     bool tooMuch = false;
     auto gone = [&](const FrameCall& c) {
         if (Empty(c.rect)) return;
-        AddDirty(dirty, c.rect);
-        int64_t area = 0;
-        for (const RECT& d : *dirty) area += Area(d);
-        tooMuch = tooMuch || area * 10 >= wholeArea;
+        dirty.Add(c.rect);
+        tooMuch = tooMuch || dirty.Area() * 10 >= wholeArea;
     };
     // The calls' hashes side by side, and each frame's calls by hash: the
     // look-ahead visits only calls whose hash agrees, and compares them whole.
@@ -344,8 +319,11 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
         // looked for further on: it draws anew where it went.
         if (MovedFrom(last[i], now[j], bounds)) {
             gone(last[i++]);
-            fresh.push_back(&now[j++]);
-            if (dirty->size() > kMaxDirty || tooMuch) return false;
+            // Where it went, when known already, beside where it was (the
+            // two are joined before they are cut into strips).
+            if (now[j].measured) gone(now[j++]);
+            else fresh.push_back(&now[j++]);
+            if (dirty.Count() > kMaxDirty || tooMuch) return false;
             continue;
         }
         if (!chains && ++misses > kPlainMisses) {
@@ -385,7 +363,7 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             gone(last[i++]);
             fresh.push_back(&now[j++]);
         }
-        if (dirty->size() > kMaxDirty || tooMuch) return false;
+        if (dirty.Count() > kMaxDirty || tooMuch) return false;
     }
     for (; i < last.size() && !tooMuch; ++i) gone(last[i]);
     if (tooMuch) return false;
@@ -397,12 +375,11 @@ bool KRepresentShell2::Differences(std::vector<RECT>* dirty) {
             c->rect = RECT{0, 0, 0, 0};
             Run(*c, true, true);
         }
-        AddDirty(dirty, c->rect);
+        dirty.Add(c->rect);
     }
     --m_nDrawing;
-    int64_t area = 0;
-    for (const RECT& d : *dirty) area += Area(d);
-    return dirty->size() <= kMaxDirty && area * 10 < wholeArea;
+    dirty.Finish();
+    return dirty.Count() <= kMaxDirty && dirty.Area() * 10 < wholeArea;
 }
 
 void KRepresentShell2::PaintKept() {
@@ -416,13 +393,22 @@ void KRepresentShell2::PaintKept() {
     std::vector<RECT>& dirty = m_Dirty;
     dirty.clear();
     const bool compared = !m_bWholeNext;
-    const bool wholeFrame = !compared || !Differences(&dirty);
+    const bool wholeFrame = !compared || !Differences();
     m_bWholeNext = false;
     if (compared) {
         m_nCrowdMisses = wholeFrame ? m_nCrowdMisses + 1 : 0;
         if (m_nCrowdMisses >= kCrowdMissesToRun) m_nCrowdFrames = kCrowdRun;
     }
-    if (!wholeFrame) TakeInWholeTexts(&dirty);
+    if (!wholeFrame) {
+        // A line of text cut at a side is drawn glyph by glyph: every
+        // rectangle reaching into a text holds all its columns.
+        std::vector<RECT>& texts = m_DirtyTexts;
+        texts.clear();
+        for (const FrameCall& c : m_Kept.calls)
+            if ((c.op == Op::PlainText || c.op == Op::RichText) && !Empty(c.rect)) texts.push_back(c.rect);
+        m_DirtyArea.TakeInTexts(texts);
+        m_DirtyArea.CopyTo(&dirty);
+    }
     m_Changed.clear();
     RECT clip;
     m_Canvas.GetClipRect(&clip);
@@ -438,13 +424,22 @@ void KRepresentShell2::PaintKept() {
             Run(c, true, false);
         }
     } else {
-        for (RECT d : dirty) {
-            d = RECT{std::max(d.left, whole.left), std::max(d.top, whole.top), std::min(d.right, whole.right),
-                     std::min(d.bottom, whole.bottom)};
-            if (Empty(d)) continue;
-            m_Canvas.SetPaintWindow(&d);
-            for (FrameCall& c : m_Kept.calls)
-                if (Meet(c.rect, d)) Run(c, false, false);
+        // The display learns of each rectangle once; then each call, in
+        // order, is drawn into the rectangles it meets (looked for in the
+        // strips it crosses).  The rectangles do not overlap: which one is
+        // painted first changes no pixel.
+        for (const RECT& d : dirty) m_Canvas.SetPaintWindow(&d);
+        const int strip = DirtyArea::kStripRows, strips = int(m_DirtyArea.StripCount());
+        for (FrameCall& c : m_Kept.calls) {
+            if (Empty(c.rect)) continue;
+            const int from = std::max<int>(c.rect.top, 0) / strip;
+            const int to = std::min<int>(c.rect.bottom - 1, whole.bottom - 1) / strip;
+            for (int s = from; s <= to && s < strips; ++s)
+                for (const DirtyArea::Piece& d : m_DirtyArea.Strip(size_t(s)))
+                    if (Meet(c.rect, d.rect)) {
+                        m_Canvas.SetPaintWindow(&d.rect, false);
+                        Run(c, false, false);
+                    }
         }
         m_Canvas.SetPaintWindow(nullptr);
     }
@@ -455,29 +450,6 @@ void KRepresentShell2::PaintKept() {
     if (!before.empty()) CheckAgainstWhole(before);
     m_Canvas.SetClipRect(&clip);
     if (wholeFrame || !dirty.empty()) m_Canvas.UpdateScreen();
-}
-
-void KRepresentShell2::TakeInWholeTexts(std::vector<RECT>* dirty) {
-    // A line of text is drawn in one piece unless a side of it is cut, then
-    // glyph by glyph: a rectangle that reaches into a text takes all of it
-    // in (and rectangles that come to overlap become one).
-    auto contains = [](const RECT& outer, const RECT& r) {
-        return outer.left <= r.left && outer.top <= r.top && r.right <= outer.right && r.bottom <= outer.bottom;
-    };
-    for (bool grew = true; grew;) {
-        grew = false;
-        std::vector<RECT>& out = m_DirtyOut;
-        out.clear();
-        for (RECT d : *dirty) {
-            for (const FrameCall& c : m_Kept.calls)
-                if ((c.op == Op::PlainText || c.op == Op::RichText) && Meet(c.rect, d) && !contains(d, c.rect)) {
-                    d = Union(d, c.rect);
-                    grew = true;
-                }
-            AddDirty(&out, d);
-        }
-        dirty->swap(out);
-    }
 }
 
 std::vector<uint16_t> KRepresentShell2::CanvasCopy() {
