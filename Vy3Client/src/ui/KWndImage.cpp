@@ -89,8 +89,9 @@ int KWndImage::SetImage(int type, const char* path, bool resize) {
     Invalidate();
     // Another picture: its size is asked again, and a cover holding the
     // old one is made again.
-    const bool same = (path && path[0]) ? static_cast<int16_t>(type) == m_Image.type && std::strncmp(m_Image.name, path, 127) == 0
-                                        : !m_Image.name[0];
+    const bool same = (path && path[0])
+                          ? static_cast<int16_t>(type) == m_Image.type && std::strncmp(m_Image.name, path, 127) == 0
+                          : !m_Image.name[0];
     if (!same) {
         m_Drawn.shell = nullptr;
         CoverChanged();
