@@ -285,6 +285,127 @@ TEST_F(GameSpaceTest, AWindowHandsTheWorldAllItDrawsPastItsRectangle) {
     App().SetCore(&shell);
 }
 
+// The windows' rectangles are kept from paint to paint: each change of what
+// they are made from reaches the next paint, and a window whose cover
+// follows its own state is asked at every paint, in its place among them.
+TEST_F(GameSpaceTest, TheKeptCoverFollowsEveryChangeOfTheWindows) {
+    CoverShell world;
+    App().SetCore(&world);
+    ui.shell.AddImage("\\spr\\big.spr", 120, 80);
+    ui.shell.AddImage("\\spr\\small.spr", 40, 30);
+    UiRecordingShell other;
+    other.AddImage("\\spr\\big.spr", 60, 60);
+    // A picture window 100 x 50 at (100, 100) with a picture of 120 x 80 and
+    // a child 30 x 20 past it at (150, 10); a plain window beside it, and a
+    // closed one.
+    struct Windows {
+        KWndImage window;
+        std::unique_ptr<KWndWindow> child = std::make_unique<KWndWindow>();
+        KWndWindow plain, closed, extra;
+    };
+    using Rects = std::vector<std::vector<int32_t>>;
+    const std::vector<int32_t> window = {100, 100, 280, 180}, plain = {400, 100, 450, 150};
+    struct Case {
+        const char* what;
+        std::function<void(Windows&)> change;
+        Rects cover;
+    };
+    const Case cases[] = {
+        {"the window hidden", [](Windows& w) { w.window.Hide(); }, {plain}},
+        {"a closed window shown", [](Windows& w) { w.closed.Show(); }, {window, plain, {600, 300, 620, 320}}},
+        {"a window opened",
+         [](Windows& w) {
+             w.extra.SetSize(10, 10);
+             WndRoot_AddWindow(&w.extra, 1);
+         },
+         {window, plain, {0, 0, 10, 10}}},
+        {"the window moved", [](Windows& w) { w.window.SetPosition(150, 120); }, {{150, 120, 330, 200}, plain}},
+        {"the window resized", [](Windows& w) { w.window.Resize(200, 100); }, {{100, 100, 300, 200}, plain}},
+        {"its picture changed",
+         [](Windows& w) { w.window.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\small.spr", false); },
+         {{100, 100, 280, 150}, plain}},
+        {"its picture dropped", [](Windows& w) { w.window.SetImage(IMAGE_TYPE_SPRITE, "", false); },
+         {{100, 100, 280, 150}, plain}},
+        {"its picture's offset changed", [](Windows& w) { w.window.SetImageOffset(-10, -5); },
+         {{90, 95, 280, 175}, plain}},
+        {"it clips", [](Windows& w) { w.window.SetClipping(true); }, {{100, 100, 280, 150}, plain}},
+        {"its child moved", [](Windows& w) { w.child->SetPosition(0, 100); }, {{100, 100, 220, 220}, plain}},
+        {"its child hidden", [](Windows& w) { w.child->Hide(); }, {{100, 100, 220, 180}, plain}},
+        {"its child resized", [](Windows& w) { w.child->SetSize(60, 20); }, {{100, 100, 310, 180}, plain}},
+        {"a child added",
+         [](Windows& w) {
+             w.extra.SetPosition(-50, 0);
+             w.extra.SetSize(10, 10);
+             w.window.AddChild(&w.extra);
+         },
+         {{50, 100, 280, 180}, plain}},
+        {"its child taken away", [](Windows& w) { w.child->Detach(); }, {{100, 100, 220, 180}, plain}},
+        {"its child destroyed", [](Windows& w) { w.child.reset(); }, {{100, 100, 220, 180}, plain}},
+        {"the window brought to the top", [](Windows& w) { w.window.BringToTop(); }, {plain, window}},
+        {"another shell", [](Windows&) { g_UiServices.represent = nullptr; }, {{100, 100, 280, 150}, plain}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Windows w;
+        w.window.SetPosition(100, 100);
+        w.window.Resize(100, 50);
+        w.window.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\big.spr", false);
+        w.window.AddChild(w.child.get());
+        w.child->SetPosition(150, 10);
+        w.child->SetSize(30, 20);
+        w.plain.SetPosition(400, 100);
+        w.plain.SetSize(50, 50);
+        w.closed.SetPosition(600, 300);
+        w.closed.SetSize(20, 20);
+        w.closed.Hide();
+        WndRoot_AddWindow(&w.window, 1);
+        WndRoot_AddWindow(&w.plain, 1);
+        WndRoot_AddWindow(&w.closed, 1);
+        ui.Paint();
+        ui.Paint();
+        ASSERT_EQ(world.Windows(), (Rects{window, plain})) << "kept unchanged";
+        c.change(w);
+        ui.Paint();
+        EXPECT_EQ(world.Windows(), c.cover);
+        g_UiServices.represent = &ui.shell;
+    }
+    // Without a shell the pictures' sizes are not known; another shell
+    // gives its own.
+    KWndImage pictured;
+    pictured.SetPosition(100, 100);
+    pictured.Resize(100, 50);
+    pictured.SetImage(IMAGE_TYPE_SPRITE, "\\spr\\big.spr", false);
+    WndRoot_AddWindow(&pictured, 1);
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (Rects{{100, 100, 220, 180}}));
+    g_UiServices.represent = &other;
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (Rects{{100, 100, 200, 160}}));
+    g_UiServices.represent = &ui.shell;
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (Rects{{100, 100, 220, 180}}));
+    // A window whose cover follows its own state, between two kept ones.
+    struct Strip : KWndWindow {
+        void GetCover(std::vector<int32_t>* out) const override { AppendCover(shown, out); }
+        bool CoverAskedEachFrame() const override { return true; }
+        RECT shown{300, 0, 340, 20};
+    } strip;
+    KWndWindow after;
+    after.SetPosition(500, 500);
+    after.SetSize(10, 10);
+    WndRoot_AddWindow(&strip, 1);
+    WndRoot_AddWindow(&after, 1);
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (Rects{{100, 100, 220, 180}, {300, 0, 340, 20}, {500, 500, 510, 510}}));
+    strip.shown = {300, 0, 380, 20};
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (Rects{{100, 100, 220, 180}, {300, 0, 380, 20}, {500, 500, 510, 510}}));
+    strip.shown = {};
+    ui.Paint();
+    EXPECT_EQ(world.Windows(), (Rects{{100, 100, 220, 180}, {500, 500, 510, 510}}));
+    App().SetCore(&shell);
+}
+
 // The message boxes over the world hide it with all they draw: their
 // picture (as the sample's, 150 high on a box of 130 or 140) reaches below
 // their rectangle, and a name standing there is moved out whole, not cut.

@@ -33,14 +33,15 @@ RECT KWndImage::GetDrawnBox() const {
     RECT box = KWndWindow::GetDrawnBox();
     const iRepresentShell* shell = UiRepresent();
     if (!shell || !m_Image.name[0]) return box;
-    const bool known = m_Drawn.shell == shell && m_Drawn.type == m_Image.type &&
-                       std::strncmp(m_Drawn.name, m_Image.name, sizeof m_Drawn.name) == 0;
-    if (!known) {
+    if (m_Drawn.shell != shell) {
         KImageInfo info;
-        if (!QueryImage(info)) return box;  // asked again next time: it may be loaded by then
+        if (!QueryImage(info)) {
+            // Asked again next time (it may be loaded by then): a cover
+            // made now is not kept.
+            CoverChanged();
+            return box;
+        }
         m_Drawn.shell = shell;
-        std::memcpy(m_Drawn.name, m_Image.name, sizeof m_Drawn.name);
-        m_Drawn.type = m_Image.type;
         m_Drawn.width = info.width;
         m_Drawn.height = info.height;
     }
@@ -86,6 +87,15 @@ int KWndImage::Init(IIniFile* ini, const char* section) {
 
 int KWndImage::SetImage(int type, const char* path, bool resize) {
     Invalidate();
+    // Another picture: its size is asked again, and a cover holding the
+    // old one is made again.
+    const bool same = (path && path[0])
+                          ? static_cast<int16_t>(type) == m_Image.type && std::strncmp(m_Image.name, path, 127) == 0
+                          : !m_Image.name[0];
+    if (!same) {
+        m_Drawn.shell = nullptr;
+        CoverChanged();
+    }
     m_nInterval = 0;
     m_nNumFrames = 0;
     m_Image.name[0] = 0;
@@ -199,6 +209,7 @@ void KWndImage::CopyTo(KWndImage* other) const {
     if (!other) return;
     KWndWindow::CopyTo(other);
     other->m_Image = m_Image;
+    other->m_Drawn.shell = nullptr;
     other->m_nInterval = m_nInterval;
     other->m_nNumFrames = m_nNumFrames;
     other->m_nImgOffX = m_nImgOffX;

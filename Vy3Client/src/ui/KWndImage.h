@@ -52,6 +52,7 @@ public:
         x = WndClampPos(x);
         y = WndClampPos(y);
         if (x == m_nImgOffX && y == m_nImgOffY) return;
+        CoverChanged();
         m_nImgOffX = x;
         m_nImgOffY = y;
         Invalidate();
@@ -65,12 +66,10 @@ protected:
     bool QueryImage(KImageInfo& info) const;
 
     KImageDrawParam m_Image;
-    // The picture's size as GetDrawnBox last had it from the shell, kept
-    // with what it was asked by: the world's cover asks for it every frame.
+    // The picture's size as GetDrawnBox last had it from the shell, and
+    // that shell (null: not had since the picture was set).
     struct DrawnSize {
         const iRepresentShell* shell = nullptr;
-        char name[sizeof(KImageDrawParam::name)] = {};
-        int16_t type = 0;
         int width = 0, height = 0;
     };
     mutable DrawnSize m_Drawn;

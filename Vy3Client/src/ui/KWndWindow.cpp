@@ -114,6 +114,7 @@ KWndWindow::~KWndWindow() {
     LiveWindows().erase(this);
     ++s_uDestroyed;
     Invalidate();
+    CoverChanged();
     // Unlink without messages: the window (and perhaps its parent) is being
     // torn down, so nothing may call back into it.
     KWndWindow* focus = WndRoot_GetFocus();
@@ -146,6 +147,7 @@ bool KWndWindow::SetClassName(const char* name) {
 
 int KWndWindow::Init(IIniFile* ini, const char* section) {
     Invalidate();
+    CoverChanged();
     if (!ini || !section || !section[0]) return 0;
     char name[32] = {};
     ini->GetString(section, "ClassName", "", name, sizeof(name));
@@ -210,6 +212,7 @@ void KWndWindow::GetAbsolutePos(int* x, int* y) const {
 
 void KWndWindow::MoveBy(int dx, int dy) {
     Invalidate();
+    if (dx || dy) CoverChanged();
     m_nAbsoluteLeft += dx;
     m_nAbsoluteTop += dy;
     UpdateClipRect();
@@ -219,8 +222,10 @@ void KWndWindow::MoveBy(int dx, int dy) {
 void KWndWindow::UpdateAbsolutePos() {
     Invalidate();
     if (m_pParentWnd) {
-        m_nAbsoluteLeft = m_pParentWnd->m_nAbsoluteLeft + m_nLeft;
-        m_nAbsoluteTop = m_pParentWnd->m_nAbsoluteTop + m_nTop;
+        const int left = m_pParentWnd->m_nAbsoluteLeft + m_nLeft, top = m_pParentWnd->m_nAbsoluteTop + m_nTop;
+        if (left != m_nAbsoluteLeft || top != m_nAbsoluteTop) CoverChanged();
+        m_nAbsoluteLeft = left;
+        m_nAbsoluteTop = top;
     }
     UpdateClipRect();
     for (KWndWindow* c = m_pFirstChild; c; c = c->m_pNextWnd) c->UpdateAbsolutePos();
@@ -228,6 +233,7 @@ void KWndWindow::UpdateAbsolutePos() {
 
 void KWndWindow::UpdateClipRect() {
     Invalidate();
+    const RECT before = m_ClipRect;
     m_ClipRect.top = m_nAbsoluteTop;
     m_ClipRect.left = m_nAbsoluteLeft;
     m_ClipRect.right = m_nAbsoluteLeft + m_Width;
@@ -239,6 +245,9 @@ void KWndWindow::UpdateClipRect() {
         m_ClipRect.right = std::min(m_ClipRect.right, p.right);
         m_ClipRect.bottom = std::min(m_ClipRect.bottom, p.bottom);
     }
+    if (before.left != m_ClipRect.left || before.top != m_ClipRect.top || before.right != m_ClipRect.right ||
+        before.bottom != m_ClipRect.bottom)
+        CoverChanged();
 }
 
 void KWndWindow::SetSize(int width, int height) {
@@ -246,6 +255,7 @@ void KWndWindow::SetSize(int width, int height) {
     height = std::clamp(height, 0, kMaxSide);
     if (width == m_Width && height == m_Height) return;
     Invalidate();
+    CoverChanged();
     int dw = width - m_Width, dh = height - m_Height;
     m_Width = width;
     m_Height = height;
@@ -289,12 +299,14 @@ void SendToChildren(KWndWindow* parent, uint32_t msg) {
 }  // namespace
 
 void KWndWindow::Show() {
+    if (!(m_Style & WND_S_VISIBLE)) CoverChanged();
     m_Style |= WND_S_VISIBLE;
     Invalidate();
     SendToChildren(this, WND_MSG_SHOWN);
 }
 
 void KWndWindow::Hide() {
+    if (m_Style & WND_S_VISIBLE) CoverChanged();
     m_Style &= ~WND_S_VISIBLE;
     Invalidate();
     KWndRef self(this);
@@ -321,6 +333,7 @@ void KWndWindow::AppendChild(KWndWindow* child) {
     // A window cannot become a child of itself or of its own descendant.
     if (!child || child->IsSelfOrDescendant(this)) return;
     child->Detach();
+    CoverChanged();
     child->m_pParentWnd = this;
     child->UpdateAbsolutePos();
     KWndWindow* last = LastChild(m_pFirstChild);
@@ -335,6 +348,7 @@ void KWndWindow::AppendChild(KWndWindow* child) {
 void KWndWindow::AddChild(KWndWindow* child) {
     if (!child || child->IsSelfOrDescendant(this)) return;
     child->Detach();
+    CoverChanged();
     child->m_pParentWnd = this;
     child->UpdateAbsolutePos();
     child->m_pNextWnd = m_pFirstChild;
@@ -345,6 +359,7 @@ void KWndWindow::AddChild(KWndWindow* child) {
 void KWndWindow::AppendSibling(KWndWindow* window) {
     if (!window || window == this || window->IsSelfOrDescendant(this)) return;
     window->Detach();
+    CoverChanged();
     window->m_pParentWnd = m_pParentWnd;
     window->m_pLayer = m_pParentWnd ? nullptr : (m_pLayer ? m_pLayer : this);
     if (m_pParentWnd) window->UpdateAbsolutePos();
@@ -358,6 +373,7 @@ void KWndWindow::AppendSibling(KWndWindow* window) {
 void KWndWindow::BringToTop() {
     if (!m_pNextWnd) return;
     Invalidate();
+    CoverChanged();
     KWndWindow* last = m_pNextWnd;
     while (last->m_pNextWnd) last = last->m_pNextWnd;
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
@@ -377,6 +393,7 @@ void KWndWindow::Detach() {
         if (!self) return;
     }
     Invalidate();
+    CoverChanged();
     if (m_pPreviousWnd) m_pPreviousWnd->m_pNextWnd = m_pNextWnd;
     if (m_pNextWnd) m_pNextWnd->m_pPreviousWnd = m_pPreviousWnd;
     if (m_pParentWnd && m_pParentWnd->m_pFirstChild == this) m_pParentWnd->m_pFirstChild = m_pNextWnd;
@@ -388,6 +405,7 @@ void KWndWindow::DetachAllChildren() {
     Detach();
     if (!self) return;
     Invalidate();
+    CoverChanged();
     for (KWndWindow* c = m_pFirstChild; c; c = c->m_pNextWnd) c->m_pParentWnd = nullptr;
     m_pFirstChild = nullptr;
 }
@@ -1065,6 +1083,7 @@ void KWndWindow::DrawCenteredLines(int font, int x, int y, const char* text, int
 
 void KWndWindow::CopyTo(KWndWindow* other) const {
     if (!other) return;
+    CoverChanged();
     other->m_Width = m_Width;
     other->m_Height = m_Height;
     other->m_Style = m_Style;

@@ -83,7 +83,14 @@ public:
     // one box holding all it draws with its shown children (GrowCover of
     // itself).  A window the world shows through where it draws nothing (a
     // strip of icons, a grid of states) gives only what it draws.
+    // The cover is kept between frames while CoverGeneration stays: a class
+    // that gives a cover made from more than what reaches CoverChanged
+    // answers CoverAskedEachFrame.
     virtual void GetCover(std::vector<int32_t>* out) const;
+    // Whether GetCover of this top-level window is asked every frame rather
+    // than kept: its cover follows its own state (which cells hold
+    // something, what flies), not only its windows' places and pictures.
+    virtual bool CoverAskedEachFrame() const { return false; }
     // The screen box of what this window draws itself, its children aside:
     // by default its rectangle; a window whose picture reaches past its
     // rectangle answers with the box holding both.  Empty (right not past
@@ -98,6 +105,12 @@ public:
     // Grows *box (empty while its right is not past its left) to hold the
     // rectangle r, when r is not empty.
     static void GrowBox(const RECT& r, RECT* box);
+    // Something a cover is made from changed: a window was shown or hidden,
+    // moved, resized, clipped or unclipped, linked, unlinked or destroyed,
+    // or a picture or its offset changed (or a picture's size could not be
+    // had yet).  A cover kept from an earlier generation is made again.
+    static void CoverChanged() { ++s_uCoverGeneration; }
+    static uint64_t CoverGeneration() { return s_uCoverGeneration; }
 
     // --- position and size ---------------------------------------------------
     void SetPosition(int x, int y);
@@ -238,8 +251,10 @@ protected:
     };
 
     void SetFlag(uint32_t bit, bool on) {
+        const uint32_t before = m_Style;
         if (on) m_Style |= bit;
         else m_Style &= ~bit;
+        if ((before ^ m_Style) & (WND_S_VISIBLE | WND_S_CLIPPING)) CoverChanged();
         Invalidate();
     }
     void BeginDrag(int x, int y);
@@ -396,6 +411,7 @@ private:
     int DrawImagePart(const KDrawImagePart& part, int clip, KDrawImagePart* sent);
     uint64_t m_uSerial;
     static inline uint64_t s_uDestroyed = 0;
+    static inline uint64_t s_uCoverGeneration = 0;
 };
 
 // Declares PaintState of class W, whose look is what its base `Base`

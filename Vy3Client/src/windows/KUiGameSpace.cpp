@@ -89,14 +89,7 @@ void KUiGameSpace::HandScreenCover() {
                                  menu->nX + menu->nWidth + kMenuBorder, menu->nY + PopupMenu_Height() + kMenuBorder},
                                 &m_Cover);
     }
-    for (unsigned layer = 0; layer < WND_ROOT_LAYER_COUNT; ++layer) {
-        const KWndWindow* head = WndRoot_GetLayerHead(layer);
-        for (const KWndWindow* w = head ? head->GetNextWnd() : nullptr; w; w = w->GetNextWnd()) {
-            if (!w->IsVisible()) continue;
-            // What it draws (a see-through window only its parts).
-            w->GetCover(&m_Cover);
-        }
-    }
+    AddWindowsCover();
     // Past what the world keeps, the last kept box grows to hold the rest
     // (the windows on top come last): none is left out.
     constexpr size_t kLastKept = 4 * kMostWindows;
@@ -108,6 +101,49 @@ void KUiGameSpace::HandScreenCover() {
         KWndWindow::AppendCover(last, &m_Cover);
     }
     CoreScene::ScreenCover(App().Core(), m_Cover.data(), static_cast<int>(m_Cover.size() / 4) - 1);
+}
+
+void KUiGameSpace::AddWindowsCover() {
+    // What the shown top-level windows draw (a see-through window only its
+    // parts), in the order they are painted: made again only when something
+    // it is made from changed; a window whose cover follows its own state
+    // is asked every frame.
+    KeptCover& kept = m_KeptCover;
+    const iRepresentShell* shell = UiRepresent();
+    if (!kept.valid || kept.generation != KWndWindow::CoverGeneration() || kept.shell != shell) {
+        kept.valid = true;
+        kept.generation = KWndWindow::CoverGeneration();
+        kept.shell = shell;
+        kept.rects.clear();
+        kept.pieces.clear();
+        std::vector<int32_t> one;
+        for (unsigned layer = 0; layer < WND_ROOT_LAYER_COUNT; ++layer) {
+            const KWndWindow* head = WndRoot_GetLayerHead(layer);
+            for (const KWndWindow* w = head ? head->GetNextWnd() : nullptr; w; w = w->GetNextWnd()) {
+                if (!w->IsVisible()) continue;
+                if (w->CoverAskedEachFrame()) {
+                    kept.pieces.push_back({w, 0});
+                    continue;
+                }
+                one.clear();
+                w->GetCover(&one);
+                if (one.empty()) continue;
+                if (kept.pieces.empty() || kept.pieces.back().window) kept.pieces.push_back({nullptr, 0});
+                kept.rects.insert(kept.rects.end(), one.begin(), one.end());
+                kept.pieces.back().end = kept.rects.size();
+            }
+        }
+    }
+    size_t from = 0;
+    for (const KeptCover::Piece& piece : kept.pieces) {
+        if (piece.window) {
+            piece.window->GetCover(&m_Cover);
+            continue;
+        }
+        m_Cover.insert(m_Cover.end(), kept.rects.begin() + static_cast<ptrdiff_t>(from),
+                       kept.rects.begin() + static_cast<ptrdiff_t>(piece.end));
+        from = piece.end;
+    }
 }
 
 void KUiGameSpace::PaintWindow() {

@@ -73,6 +73,8 @@ private:
     // windows over it cover (GetCover), before the scene is painted: what
     // the world draws over its characters is moved out from under them.
     void HandScreenCover();
+    // Appends to m_Cover what the shown top-level windows cover.
+    void AddWindowsCover();
     void OnMouseMove(WPARAM flags, int x, int y);
     // True when a bound hot-key command took the press.
     bool RunPressHotKey(int button, WPARAM flags, int x, int y);
@@ -85,6 +87,22 @@ private:
     // The rectangles handed at the last paint (their room kept between
     // paints): the view's, then the windows', four words each.
     std::vector<int32_t> m_Cover;
+    // The windows' part of the cover as last made, kept while the windows'
+    // cover generation and the shell (which gives the pictures' sizes) stay:
+    // runs of the kept windows' rectangles (each ending at `end` of rects,
+    // after the run before it) and the windows asked every frame, in order.
+    struct KeptCover {
+        struct Piece {
+            const KWndWindow* window;  // asked every frame; null: a run of rects
+            size_t end;
+        };
+        bool valid = false;
+        uint64_t generation = 0;
+        const iRepresentShell* shell = nullptr;
+        std::vector<int32_t> rects;
+        std::vector<Piece> pieces;
+    };
+    KeptCover m_KeptCover;
 };
 
 // The records the emote line passes to the chat windows through the window

@@ -37,7 +37,10 @@ public:
         WND_PAINTS_AS(SlotButton, KWndButton)
         WND_TELLS_CHANGES(SlotButton)
         void DropImage() {
-            if (m_Image.name[0]) Invalidate();
+            if (m_Image.name[0]) {
+                Invalidate();
+                CoverChanged();
+            }
             m_Image.name[0] = 0;
         }
     };
@@ -57,6 +60,7 @@ public:
     // The occupied slots, the hover text while it shows and the flying
     // icon: the world shows through the rest of the strip.
     void GetCover(std::vector<int32_t>* out) const override;
+    bool CoverAskedEachFrame() const override { return true; }
     void PaintWindow() override;
     // Kept while no message waits in a slot or flies to one (their
     // pictures step on).

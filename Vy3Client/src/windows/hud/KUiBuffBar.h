@@ -31,6 +31,7 @@ public:
     // The cells that hold a state, with their times: the world shows
     // through the rest of the grid.
     void GetCover(std::vector<int32_t>* out) const override;
+    bool CoverAskedEachFrame() const override { return true; }
     void Pulse() override;
     void OnSchemeLoaded(IIniFile& ini);
 

@@ -55,6 +55,7 @@ public:
     // The world shows through the bar's frame: it hides only its picture,
     // when it has one, and the shown slots.
     void GetCover(std::vector<int32_t>* out) const override;
+    bool CoverAskedEachFrame() const override { return true; }
     void OnSchemeLoaded(IIniFile& ini);
 
     // Rebuilds the slots from the world's team.
