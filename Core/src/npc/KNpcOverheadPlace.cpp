@@ -404,8 +404,10 @@ bool UnderWindows(const Box& b) {
     const long width = long(o.right) - o.left, height = long(o.bottom) - o.top;
     const long across = std::min(width, 8L), down = std::min(height, 8L);
     long xs[8], ys[8];
-    for (long i = 0; i < across; ++i) xs[i] = o.left + (2 * i + 1) * width / (2 * across);
-    for (long j = 0; j < down; ++j) ys[j] = o.top + (2 * j + 1) * height / (2 * down);
+    // The middles of 8 equal parts (a shift: no division), or each pixel
+    // of a box less than 8 across.
+    for (long i = 0; i < across; ++i) xs[i] = o.left + (across == 8 ? (2 * i + 1) * width >> 4 : i);
+    for (long j = 0; j < down; ++j) ys[j] = o.top + (down == 8 ? (2 * j + 1) * height >> 4 : j);
     uint8_t hidden[8] = {};
     for (size_t k = 0; k < count; ++k) {
         const Box& w = *meeting[k];
