@@ -3,6 +3,7 @@
 #include "npc/KNpcOverheadPlace.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,8 @@ struct OverheadScreen {
     Box view;
     Box covered[kMaxCovered];
     size_t count = 0;
+    // The same edges side by side, as Cut reads them (all at once).
+    int lefts[kMaxCovered], tops[kMaxCovered], rights[kMaxCovered], bottoms[kMaxCovered];
 };
 OverheadScreen s_Screen;
 
@@ -196,6 +199,11 @@ std::vector<int> s_Dx, s_Dy;
 // A search's boxes in the way, and the moves along a row they bar.
 std::vector<Box> s_InTheWay;
 std::vector<std::pair<int, int>> s_Barred;
+struct Bar {
+    int first, second;  // the moves along a row it bars (between)
+    int top, bottom;    // the rows it stands across
+};
+std::vector<Bar> s_Bars;
 
 struct Move {
     int dx = 0, dy = 0;
@@ -230,13 +238,14 @@ bool FreeOf(const Box& b, bool placed, bool* out, int slack = 0) {
 // the frame's notes (rank, owner, place in the list).
 std::vector<uint64_t> s_Keys, s_Order;
 
-// The moves no longer than `reach`, nearest first (the leftward first of
-// two as near), each once.
-void SortMoves(std::vector<int>& moves, int reach) {
+// The moves no longer than `reach`, from `low` to `high` and no shorter
+// than `from`, nearest first (the leftward first of two as near), each
+// once.
+void SortMoves(std::vector<int>& moves, int reach, int low, int high, int from) {
     std::vector<uint64_t>& keys = s_Keys;
     keys.clear();
     for (const int d : moves)
-        if (std::abs(d) <= reach) keys.push_back(uint64_t(std::abs(d)) << 32 | uint32_t(int64_t(d) + (1LL << 31)));
+        if (std::abs(d) <= reach && d >= low && d <= high && std::abs(d) >= from) keys.push_back(uint64_t(std::abs(d)) << 32 | uint32_t(int64_t(d) + (1LL << 31)));
     std::sort(keys.begin(), keys.end());
     moves.clear();
     for (size_t i = 0; i < keys.size(); ++i)
@@ -292,45 +301,55 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, int from, in
     }
     for (const Box& o : in) AddEdges(b, o, kGap);
     if (!Charge(long(s_Dy.size()) * 8)) return kOut;
-    SortMoves(s_Dy, reach);
-    s_Dy.erase(std::remove_if(s_Dy.begin(), s_Dy.end(), [&](int dy) { return dy < -up || dy > down; }), s_Dy.end());
+    // (Those short of `from` were looked at before.)
+    SortMoves(s_Dy, reach, -up, down, from);
     // Down the moves up or down, the nearest first: what stands across the
     // row the box would take bars the moves along it between its edges;
     // the moves that set the box's edges against theirs (or the view's, or
     // none) are tried.
+    // What is in the way bars the moves along a row between its edges, the
+    // same on every row it stands across: those bars in order once, a
+    // row's are those across it, in order already.
+    std::vector<Bar>& bars = s_Bars;
+    bars.clear();
+    for (const Box& o : in) bars.push_back({o.left - b.right, o.right - b.left, o.top, o.bottom});
+    std::sort(bars.begin(), bars.end(),
+              [](const Bar& l, const Bar& r) { return l.first != r.first ? l.first < r.first : l.second < r.second; });
     std::vector<std::pair<int, int>>& barred = s_Barred;
+    barred.resize(bars.size());
     long best = LONG_MAX;
     for (const int dy : s_Dy) {
         if (2L * std::abs(dy) >= best) break;
-        if (std::abs(dy) < from) continue;
         *reached = std::abs(dy);
         const int top = b.top + dy, bottom = b.bottom + dy;
         if (s_Screen.known && (top < s_Screen.view.top || bottom > s_Screen.view.bottom)) continue;
         if (!Charge(long(in.size()) + 1)) return best != LONG_MAX ? kFound : kOut;
-        barred.clear();
-        for (const Box& o : in)
-            if (o.top < bottom && top < o.bottom) barred.push_back({o.left - b.right, o.right - b.left});
+        size_t across = 0;
+        for (const Bar& r : bars) {
+            barred[across] = {r.first, r.second};
+            across += size_t(r.top < bottom) & size_t(top < r.bottom);
+        }
         s_Dx.assign(1, 0);
-        for (const auto& r : barred) {
-            s_Dx.push_back(r.first - kGap);
-            s_Dx.push_back(r.second + kGap);
+        for (size_t i = 0; i < across; ++i) {
+            s_Dx.push_back(barred[i].first - kGap);
+            s_Dx.push_back(barred[i].second + kGap);
         }
         if (s_Screen.known) {
             s_Dx.push_back(s_Screen.view.left - b.left);
             s_Dx.push_back(s_Screen.view.right - b.right);
         }
-        if (!Charge(long(s_Dx.size() + barred.size()) * 2)) return best != LONG_MAX ? kFound : kOut;
-        std::sort(barred.begin(), barred.end());
+        if (!Charge(long(s_Dx.size() + across) * 2)) return best != LONG_MAX ? kFound : kOut;
         // Joined where they overlap: a move is barred when it lies strictly
         // inside one of them.
         size_t joined = 0;
-        for (const auto& r : barred) {
+        for (size_t i = 0; i < across; ++i) {
+            const std::pair<int, int> r = barred[i];
             if (joined > 0 && r.first < barred[joined - 1].second)
                 barred[joined - 1].second = std::max(barred[joined - 1].second, r.second);
             else
                 barred[joined++] = r;
         }
-        barred.resize(joined);
+        const auto barredEnd = barred.begin() + std::ptrdiff_t(joined);
         // The cheapest free move along the row (of two as cheap, the
         // shorter, then the leftward).
         long row = LONG_MAX;
@@ -341,7 +360,7 @@ Found Search(const Box& b, int column, Tier tier, int up, int down, int from, in
             if (cost >= best) continue;
             const Box c = Moved(b, dx, dy);
             if (!Inside(c)) continue;
-            const auto after = std::upper_bound(barred.begin(), barred.end(), std::pair{dx, INT_MAX});
+            const auto after = std::upper_bound(barred.begin(), barredEnd, std::pair{dx, INT_MAX});
             if (after != barred.begin() && dx > after[-1].first && dx < after[-1].second) continue;
             const long total = cost + (c.left <= column && column < c.right ? 0 : kOffColumn);
             const bool shorter = std::abs(dx) < std::abs(rowDx) || (std::abs(dx) == std::abs(rowDx) && dx < rowDx);
@@ -367,28 +386,38 @@ int IntoRange(int low, int high, int from, int to) {
 
 // Whether the windows leave less than a quarter of a box in sight (a
 // sliver between two of them is not a character or a thing seen), counted
-// at up to 8 x 8 points spread over it.
+// at up to 8 x 8 points spread over it: per window, the columns and the
+// rows of points it covers, as bits.  Quick when no window meets it or
+// one holds it all.
 bool UnderWindows(const Box& b) {
     if (!s_Screen.known) return false;
+    const Box o{b.left, b.top, std::max(b.right, b.left + 1), std::max(b.bottom, b.top + 1)};
     const Box* meeting[kMaxCovered];
     size_t count = 0;
-    const Box o{b.left, b.top, std::max(b.right, b.left + 1), std::max(b.bottom, b.top + 1)};
-    for (size_t i = 0; i < s_Screen.count; ++i)
-        if (Meet(o, s_Screen.covered[i])) meeting[count++] = &s_Screen.covered[i];
+    for (size_t k = 0; k < s_Screen.count; ++k) {
+        const Box& w = s_Screen.covered[k];
+        if (!Meet(o, w)) continue;
+        if (w.left <= o.left && w.top <= o.top && o.right <= w.right && o.bottom <= w.bottom) return true;
+        meeting[count++] = &w;
+    }
     if (count == 0) return false;
     const long width = long(o.right) - o.left, height = long(o.bottom) - o.top;
     const long across = std::min(width, 8L), down = std::min(height, 8L);
-    long seen = 0;
-    for (long j = 0; j < down; ++j) {
-        const long y = o.top + (2 * j + 1) * height / (2 * down);
-        for (long i = 0; i < across; ++i) {
-            const long x = o.left + (2 * i + 1) * width / (2 * across);
-            bool hidden = false;
-            for (size_t k = 0; k < count && !hidden; ++k)
-                hidden = x >= meeting[k]->left && x < meeting[k]->right && y >= meeting[k]->top && y < meeting[k]->bottom;
-            seen += !hidden;
-        }
+    long xs[8], ys[8];
+    // The middles of 8 equal parts (a shift: no division), or each pixel
+    // of a box less than 8 across.
+    for (long i = 0; i < across; ++i) xs[i] = o.left + (across == 8 ? (2 * i + 1) * width >> 4 : i);
+    for (long j = 0; j < down; ++j) ys[j] = o.top + (down == 8 ? (2 * j + 1) * height >> 4 : j);
+    uint8_t hidden[8] = {};
+    for (size_t k = 0; k < count; ++k) {
+        const Box& w = *meeting[k];
+        unsigned columns = 0;
+        for (long i = 0; i < across; ++i) columns |= unsigned(xs[i] >= w.left && xs[i] < w.right) << i;
+        for (long j = 0; j < down; ++j)
+            if (ys[j] >= w.top && ys[j] < w.bottom) hidden[j] |= uint8_t(columns);
     }
+    long seen = 0;
+    for (long j = 0; j < down; ++j) seen += across - std::popcount(unsigned(hidden[j]));
     return seen * 4 < across * down;
 }
 
@@ -460,9 +489,12 @@ void FixedFor(const Placing& p, const Box& at) {
 
 // Whether a window covers any of the box: drawn there it would be cut.
 bool Cut(const Box& b) {
-    for (size_t i = 0; s_Screen.known && i < s_Screen.count; ++i)
-        if (Meet(b, s_Screen.covered[i])) return true;
-    return false;
+    if (!s_Screen.known) return false;
+    const OverheadScreen& s = s_Screen;
+    int met = 0;
+    for (size_t i = 0; i < s.count; ++i)
+        met |= int(b.left < s.rights[i]) & int(s.lefts[i] < b.right) & int(b.top < s.bottoms[i]) & int(s.tops[i] < b.bottom);
+    return met != 0;
 }
 
 // The search for room of a text whose place is taken (FixedFor done):
@@ -569,7 +601,9 @@ uint32_t s_Frame = 1;
 bool s_Settling = false;
 uint64_t s_Resume = 0;  // the key the looking starts at
 std::vector<Placing> s_Placings;
-std::vector<uint64_t> s_Visits, s_Squares;
+std::vector<uint64_t> s_Squares;
+// The owed texts in the order they are looked at: those cut first.
+std::vector<uint32_t> s_Visits, s_Later;
 std::vector<int> s_More;
 
 uint64_t StoodKey(int kind, int key) { return uint64_t(kind) << 32 | uint32_t(key); }
@@ -579,6 +613,9 @@ Stood* StoodOf(uint64_t key) {
     return kind < 3 && owner < 256 ? &s_Stood[kind][owner] : nullptr;
 }
 
+
+// The frame's order keys by rank and owner (see g_DrawOverheads).
+uint64_t s_Ranked[4 * 256];
 
 int Rank(const Noted& n) {
     if (n.kind == kLines) return overhead::IsClient(*n.npc) ? 0 : 1;
@@ -661,7 +698,13 @@ void g_SetOverheadScreen(const int32_t* rects, int count) {
         Box c = box(rects + 4 * (size_t(i) + 1));
         c = {std::max(c.left, view.left), std::max(c.top, view.top), std::min(c.right, view.right),
              std::min(c.bottom, view.bottom)};
-        if (c.right > c.left && c.bottom > c.top) s_Screen.covered[s_Screen.count++] = c;
+        if (c.right > c.left && c.bottom > c.top) {
+            s_Screen.lefts[s_Screen.count] = c.left;
+            s_Screen.tops[s_Screen.count] = c.top;
+            s_Screen.rights[s_Screen.count] = c.right;
+            s_Screen.bottoms[s_Screen.count] = c.bottom;
+            s_Screen.covered[s_Screen.count++] = c;
+        }
     }
 }
 
@@ -740,11 +783,33 @@ void g_DrawOverheads() {
     // Placed in an order of their own, not the pass's (which follows the
     // characters' depth and changes as they walk): the client's own lines
     // first, then the other characters', the ground labels, the bubbles.
+    // Owners numbered below 256 (all but odd ground objects) are each
+    // noted once per rank: one bit each, read in order, and no sort.
     std::vector<uint64_t>& order = s_Order;
     order.clear();
-    for (size_t i = 0; i < noted.size(); ++i)
-        order.push_back(uint64_t(Rank(noted[i])) << 48 | uint64_t(uint32_t(noted[i].key)) << 16 | i);
-    std::sort(order.begin(), order.end());
+    uint64_t ranked[4 * 256 / 64] = {};
+    bool sort = false;
+    for (size_t i = 0; i < noted.size(); ++i) {
+        const int rank = Rank(noted[i]);
+        const uint32_t owner = uint32_t(noted[i].key);
+        const uint64_t key = uint64_t(rank) << 48 | uint64_t(owner) << 16 | i;
+        order.push_back(key);
+        const uint32_t bit = uint32_t(rank) * 256 + owner;
+        if (owner >= 256 || (ranked[bit / 64] >> (bit % 64) & 1)) {
+            sort = true;
+            continue;
+        }
+        ranked[bit / 64] |= uint64_t(1) << (bit % 64);
+        s_Ranked[bit] = key;
+    }
+    if (sort) {
+        std::sort(order.begin(), order.end());
+    } else {
+        order.clear();
+        for (size_t w = 0; w < std::size(ranked); ++w)
+            for (uint64_t bits = ranked[w]; bits; bits &= bits - 1)
+                order.push_back(s_Ranked[w * 64 + size_t(std::countr_zero(bits))]);
+    }
     s_Placed.clear();
     // The grid over the view, or, the view not known, over where the texts'
     // owners stand.
@@ -784,7 +849,8 @@ void g_DrawOverheads() {
         for (const uint64_t key : order) {
             const size_t i = key & 0xFFFF;
             const Noted& n = noted[i];
-            Placing p;
+            // Built where it is kept (a copy of the whole costs more).
+            Placing& p = placings.emplace_back();
             p.note = i;
             p.key = StoodKey(n.kind, n.key);
             switch (n.kind) {
@@ -807,7 +873,10 @@ void g_DrawOverheads() {
                 break;
             }
             case kBubble:
-                if (!overhead::Says(*n.npc)) continue;
+                if (!overhead::Says(*n.npc)) {
+                    placings.pop_back();
+                    continue;
+                }
                 p.b = overhead::BubbleRoom(*n.npc, n.x, n.y, n.z);
                 p.body = p.owner = BodyUnder(p.b, n.x, n.y, n.z - 24);
                 p.hasBody = true;
@@ -818,7 +887,6 @@ void g_DrawOverheads() {
                 p.tier = stood->tier;
                 p.from = stood->from;
             }
-            placings.push_back(p);
         }
     }
 
@@ -855,19 +923,19 @@ void g_DrawOverheads() {
             Put(p);
         }
         if (start == placings.size()) start = 0;
-        for (size_t i = 0; i < placings.size(); ++i) {
+        s_Later.clear();
+        for (size_t turn = 0; turn < placings.size(); ++turn) {
+            const size_t i = (start + turn) % placings.size();
             const Placing& p = placings[i];
             if (p.state != Placing::kOwed) continue;
             const Box at = Moved(p.b, p.m.dx, p.m.dy);
-            const bool cut = Cut(at) || !Inside(at);
-            const uint64_t turn = (i + placings.size() - start) % placings.size();
-            s_Visits.push_back(uint64_t(!cut) << 40 | turn << 20 | i);
+            (Cut(at) || !Inside(at) ? s_Visits : s_Later).push_back(uint32_t(i));
         }
-        std::sort(s_Visits.begin(), s_Visits.end());
+        s_Visits.insert(s_Visits.end(), s_Later.begin(), s_Later.end());
         // A text whose own budget ran out stays owed; the frame's, and the
         // next frame looks on from the first not looked at.
-        for (const uint64_t visit : s_Visits) {
-            Placing& p = placings[visit & 0xFFFFF];
+        for (const uint32_t visit : s_Visits) {
+            Placing& p = placings[visit];
             if (s_Budget <= 0) {
                 owed = true;
                 s_Resume = p.key;
