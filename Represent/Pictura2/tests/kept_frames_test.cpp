@@ -10,11 +10,13 @@
 #include <thread>
 #include <vector>
 
+#include "DirtyArea.h"
 #include "platform/Display.h"
 #include "support/ShellFixture.h"
 
 using pictest::FrameOf;
 using pictest::SpriteOf;
+using pictura::DirtyArea;
 
 namespace {
 
@@ -36,10 +38,10 @@ protected:
     void Open(bool tracking) {
         if (shell) shell->Release();
         shell = new KRepresentShell2();
-        ASSERT_TRUE(shell->Initialize(kW, kH, 0, REPRESENT_INTERFACE_VERSION));
+        ASSERT_TRUE(shell->Initialize(width, height, 0, REPRESENT_INTERFACE_VERSION));
         shell->SetChangeTracking(tracking);
         ASSERT_TRUE(shell->LoadFont("\\font\\f.asf", 0, 12));
-        shell->CreateImage("bg", kW, kH, IMAGE_TYPE_BITMAP16);
+        shell->CreateImage("bg", width, height, IMAGE_TYPE_BITMAP16);
         Paint("bg", [](int x, int y) { return uint16_t((x * 977 + y * 131) & 0xFFFF); });
     }
     template <class F>
@@ -124,10 +126,12 @@ protected:
 
     std::vector<uint16_t> CanvasPixels() {
         std::vector<uint16_t> out;
-        for (int y = 0; y < kH; ++y)
-            for (int x = 0; x < kW; ++x) out.push_back(Px(x, y));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) out.push_back(Px(x, y));
         return out;
     }
+    // The canvas Open makes.
+    int width = kW, height = kH;
 
     // A crowd in the four corners, some of it moving, growing and shrinking
     // from frame to frame, in both frames of its sprite, with a long run of
@@ -614,6 +618,162 @@ TEST_F(KeptFrames, AnotherThreadHasTheStoreBetweenFrames) {
             EXPECT_TRUE(pending.get()) << kind.what;
         }
     }
+}
+
+// A crowd spread over a canvas of several strips, some of it walking beside
+// lines of text that cross a strip's edge (so that a rectangle reaches into
+// part of a text's rows, from one side): the frames painted where they
+// changed are those of whole paints, on the canvas and on the display, and
+// they paint far less than the box round the crowd.
+TEST_F(KeptFrames, AScatteredCrowdBesideTextsAcrossTheStripsPaintsTheFramesOfWholePaints) {
+    width = 200;
+    height = 3 * DirtyArea::kStripRows + 20;
+    const int edge = DirtyArea::kStripRows;
+    auto scene = [&](int n) {
+        shell->BeginFrame(1, 0x102030);
+        KDrawImage bg = ImageRecord("bg", IMAGE_TYPE_BITMAP16, 0, 0);
+        shell->DrawBatch(1, &bg, DRAW_KIND_IMAGES, 1);
+        // Walkers in the four corners and beside the texts: one comes up to
+        // a text's left end, one to its right end, one passes under it.
+        std::vector<KDrawImage> people;
+        const int spots[][2] = {{2, 2}, {180, 4}, {3, 170}, {185, 175}, {20, edge - 3}, {70, edge + 1},
+                                {40, 2 * edge - 4}, {110, 2 * edge + 1}};
+        int i = 0;
+        for (const auto& at : spots) {
+            people.push_back(
+                ImageRecord("\\spr\\a.spr", IMAGE_TYPE_SPRITE, at[0] + (n * (1 + i % 3)) % 7, at[1], (n + i) % 2, 0));
+            ++i;
+        }
+        shell->DrawBatch(int(people.size()), people.data(), DRAW_KIND_IMAGES, 1);
+        // Texts across a strip's edge, standing or walking.
+        shell->DrawPlainText(12, "abcdxyz", -1, 24, edge - 2, 0xFFFFFF, 0, REPRESENT_SCREEN_Z, 0x000080);
+        shell->DrawPlainText(12, "a0b1c2", -1, 100 + n % 3, 2 * edge - 2, 0xFFFF00, 0, REPRESENT_SCREEN_Z, 0x800000);
+        KRichTextParam p{};
+        p.x = 140, p.y = edge - 3, p.z = REPRESENT_SCREEN_Z, p.maxLines = 3, p.color = 0x00FFFF, p.borderColor = 0;
+        shell->DrawRichText(12, &p, "xyz\n0123", 8, 40);
+        shell->EndFrame();
+    };
+    constexpr int kScenes = 16;
+    Open(false);
+    std::vector<std::vector<uint16_t>> whole;
+    for (int n = 0; n < kScenes; ++n) {
+        scene(n);
+        whole.push_back(CanvasPixels());
+    }
+    Open(true);
+    for (int n = 0; n < kScenes; ++n) {
+        scene(n);
+        ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
+    }
+    Open(true);
+    plat::null::ResetPresentedFrame();
+    int64_t sent = 0;
+    for (int n = 0; n < kScenes; ++n) {
+        scene(n);
+        const plat::null::PresentedFrame& shown = plat::null::LastPresentedFrame();
+        ASSERT_EQ(shown.pixels, whole[n]) << "frame " << n;
+        if (n == kScenes - 1) sent = shown.lastCopied;
+    }
+    // The last frame sent what moved, not the canvas (the corners alone span it).
+    EXPECT_GT(sent, 0);
+    EXPECT_LT(sent, int64_t{width} * height / 3);
+}
+
+// The rectangles of a frame: never overlapping, each within a strip, all
+// that was added covered, no text reached into from a side, the area and
+// count as they are; added far apart they stay apart, and a row of points
+// joined one by one does not grow into the box round them.
+TEST(DirtyAreaTest, RectanglesApartWithinStripsCoveringAllAndTextsWhole) {
+    constexpr int kW2 = 300, kH2 = 5 * DirtyArea::kStripRows + 7;
+    const int strip = DirtyArea::kStripRows;
+    auto check = [&](const std::vector<RECT>& added, const std::vector<RECT>& texts, const char* what) {
+        DirtyArea area;
+        area.Reset(kW2, kH2);
+        for (const RECT& r : added) area.Add(r);
+        area.TakeInTexts(texts);
+        std::vector<RECT> out;
+        area.CopyTo(&out);
+        std::vector<uint8_t> cover(size_t(kW2) * kH2, 0);
+        int64_t sum = 0;
+        for (const RECT& d : out) {
+            EXPECT_LT(d.left, d.right) << what;
+            EXPECT_LT(d.top, d.bottom) << what;
+            EXPECT_TRUE(d.left >= 0 && d.top >= 0 && d.right <= kW2 && d.bottom <= kH2) << what;
+            EXPECT_EQ(d.top / strip, (d.bottom - 1) / strip) << what << ": a rectangle over two strips";
+            sum += int64_t{d.right - d.left} * (d.bottom - d.top);
+            for (LONG y = d.top; y < d.bottom; ++y)
+                for (LONG x = d.left; x < d.right; ++x) {
+                    uint8_t& c = cover[size_t(y) * kW2 + size_t(x)];
+                    EXPECT_EQ(c, 0) << what << ": rectangles overlap at " << x << "," << y;
+                    if (c) return;
+                    c = 1;
+                }
+        }
+        EXPECT_EQ(area.Area(), sum) << what;
+        EXPECT_EQ(area.Count(), out.size()) << what;
+        for (const RECT& r : added)
+            for (LONG y = std::max<LONG>(r.top, 0); y < std::min<LONG>(r.bottom, kH2); ++y)
+                for (LONG x = std::max<LONG>(r.left, 0); x < std::min<LONG>(r.right, kW2); ++x)
+                    if (!cover[size_t(y) * kW2 + size_t(x)]) {
+                        ADD_FAILURE() << what << ": " << x << "," << y << " was added and is not painted";
+                        return;
+                    }
+        for (const RECT& t : texts)
+            for (const RECT& d : out) {
+                const bool meets = t.left < d.right && d.left < t.right && t.top < d.bottom && d.top < t.bottom;
+                if (meets)
+                    EXPECT_TRUE(std::max<LONG>(t.left, 0) >= d.left && std::min<LONG>(t.right, kW2) <= d.right)
+                        << what << ": a rectangle reaches into a text from a side";
+            }
+    };
+    // A seeded scatter: figures of a crowd, their names, off the canvas too.
+    uint32_t seed = 12345;
+    auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    for (int round = 0; round < 20; ++round) {
+        std::vector<RECT> added, texts;
+        for (int i = 0; i < 60; ++i) {
+            const LONG x = next(kW2 + 40) - 20, y = next(kH2 + 40) - 20;
+            added.push_back(RECT{x, y, x + 1 + next(60), y + 1 + next(90)});
+        }
+        for (int i = 0; i < 12; ++i) {
+            const LONG x = next(kW2) - 10, y = next(kH2) - 4;
+            texts.push_back(RECT{x, y, x + 20 + next(60), y + 12});
+        }
+        check(added, texts, "scatter");
+    }
+    // Exactly across an edge; a text over two strips reached from each side.
+    check({RECT{10, strip - 1, 30, strip + 1}, RECT{60, strip - 6, 70, strip - 2}, RECT{118, strip + 2, 130, strip + 6}},
+          {RECT{50, strip - 4, 120, strip + 8}}, "edges");
+
+    // Far apart in one strip: two rectangles, no box round them.
+    DirtyArea area;
+    area.Reset(kW2, kH2);
+    area.Add(RECT{0, 0, 10, 10});
+    area.Add(RECT{280, 20, 290, 30});
+    area.Finish();
+    EXPECT_EQ(area.Count(), 2u);
+    EXPECT_EQ(area.Area(), 200);
+    // Side by side with a gap of a pixel: one, a pixel-wide column more.
+    area.Reset(kW2, kH2);
+    area.Add(RECT{0, 0, 10, 10});
+    area.Add(RECT{11, 0, 21, 10});
+    area.Finish();
+    EXPECT_EQ(area.Count(), 1u);
+    EXPECT_EQ(area.Area(), 210);
+    // Points along a row and its strip's foot, one by one: each joint box
+    // holds little more than its points, so they never become the box round
+    // them all (which a joint allowed a little on top of its two boxes
+    // would grow into, a column at a time).
+    area.Reset(kW2, kH2);
+    for (LONG x = 0; x < 200; ++x) {
+        area.Add(RECT{x, 0, x + 1, 1});
+        area.Add(RECT{x, strip - 1, x + 1, strip});
+    }
+    area.Finish();
+    EXPECT_LE(area.Area(), 2 * 400);
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ struct PresentedFrame {
     int presentCount = 0;
     int restoreCount = 0;
     int areaCount = 0;  // presents of which only the changed rectangle was copied
+    int64_t lastCopied = 0;  // pixels the last present copied
 };
 PresentedFrame LastPresentedFrame();
 void ResetPresentedFrame();

@@ -46,11 +46,17 @@ public:
                       int count) override {
         if (count <= 0) return Keep(pixels, pitch, width, height, &kNothing);
         bool ok = true;
-        for (int i = 0; i < count; ++i) ok = Keep(pixels, pitch, width, height, &changed[i]) && ok;
+        int64_t copied = 0;
+        for (int i = 0; i < count; ++i) {
+            ok = Keep(pixels, pitch, width, height, &changed[i]) && ok;
+            std::lock_guard<std::mutex> g(g_lock);
+            copied += g_frame.lastCopied;
+        }
         std::lock_guard<std::mutex> g(g_lock);
         // One present, of several rectangles.
         g_frame.presentCount -= count - 1;
         g_frame.areaCount -= count - 1;
+        g_frame.lastCopied = copied;
         return ok;
     }
     static constexpr FrameArea kNothing{0, 0, 0, 0};
@@ -77,6 +83,7 @@ public:
                         static_cast<size_t>(a.w) * 2);
         g_presenter = this;
         ++g_frame.presentCount;
+        g_frame.lastCopied = a.w > 0 && a.h > 0 ? int64_t{a.w} * a.h : 0;
         return true;
     }
     ~NullDisplay() override { Forget(); }
