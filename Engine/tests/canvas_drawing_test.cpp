@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <utility>
 #include <vector>
@@ -177,6 +178,24 @@ TEST_P(CanvasDraw, LinesPlotTheirPointsOnce) {
     EXPECT_EQ(plotted(10, 3, 6, 3), (P{{6, 3}, {7, 3}, {8, 3}, {9, 3}, {10, 3}}));
     // A line leaving the canvas keeps only its visible pixels.
     EXPECT_EQ(plotted(-2, 1, 1, 1), (P{{0, 1}, {1, 1}}));
+    // Along a column, backwards; rows and columns from far outside, cut to
+    // the canvas without overflow.
+    EXPECT_EQ(plotted(3, 4, 3, 1), (P{{3, 1}, {3, 2}, {3, 3}, {3, 4}}));
+    EXPECT_EQ(plotted(INT_MIN, 31, INT_MAX, 31).size(), 64u);
+    EXPECT_EQ(plotted(63, INT_MAX, 63, INT_MIN).size(), 32u);
+    // Cut by the clip rectangle and by the paint window, as pixels are.
+    RECT saved;
+    cv.GetClipRect(&saved);
+    const RECT clip{1, 0, 62, 30};
+    cv.SetClipRect(&clip);
+    const RECT window{2, 1, 5, 3};
+    cv.SetPaintWindow(&window);
+    EXPECT_EQ(plotted(0, 2, 10, 2), (P{{2, 2}, {3, 2}, {4, 2}}));
+    EXPECT_EQ(plotted(4, 0, 4, 9), (P{{4, 1}, {4, 2}}));
+    cv.SetPaintWindow(nullptr);
+    EXPECT_EQ(plotted(0, 29, 0, 31), (P{}));
+    EXPECT_EQ(plotted(60, 29, 63, 29), (P{{60, 29}, {61, 29}}));
+    cv.SetClipRect(&saved);
 
     const uint16_t under = Pack(100, 100, 100), col = Pack(255, 0, 255);
     env.Fill(under);

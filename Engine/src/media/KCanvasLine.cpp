@@ -1,4 +1,5 @@
 // Pixels and lines.
+#include <algorithm>
 #include <cstdlib>
 
 #include "CanvasBlend.h"
@@ -68,6 +69,33 @@ void WalkLine(int x1, int y1, int x2, int y2, Plot plot) {
 }  // namespace
 
 void KCanvas::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+    if (x1 == x2 || y1 == y2) {
+        // Along a row or a column: the pixels kept (the clip rectangle, the
+        // canvas, the paint window) in one run, as the walk plots them.
+        long long l = std::min(x1, x2), r = std::max(x1, x2) + 1LL, t = std::min(y1, y2), b = std::max(y1, y2) + 1LL;
+        l = std::max<long long>({l, m_ClipRect.left, 0});
+        t = std::max<long long>({t, m_ClipRect.top, 0});
+        r = std::min<long long>({r, m_ClipRect.right, m_nWidth});
+        b = std::min<long long>({b, m_ClipRect.bottom, m_nHeight});
+        if (m_bWindow) {
+            l = std::max<long long>(l, m_Window.left);
+            t = std::max<long long>(t, m_Window.top);
+            r = std::min<long long>(r, m_Window.right);
+            b = std::min<long long>(b, m_Window.bottom);
+        }
+        if (l >= r || t >= b) return;
+        if (m_pTouched) Touch(int(l), int(t), int(r - l), int(b - t));
+        if (!m_bDraw) return;
+        int pitch = 0;
+        auto* base = static_cast<uint8_t*>(LockCanvas(pitch));
+        if (!base) return;
+        for (long long y = t; y < b; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(base + static_cast<size_t>(y) * pitch);
+            for (long long x = l; x < r; ++x) row[x] = static_cast<uint16_t>(colour);
+        }
+        UnlockCanvas();
+        return;
+    }
     WalkLine(x1, y1, x2, y2, [&](int x, int y) { DrawPixel(x, y, colour); });
 }
 

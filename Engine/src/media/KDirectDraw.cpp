@@ -316,6 +316,7 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
                 changed.push_back(plat::FrameArea{c.left, c.top, c.right - c.left, c.bottom - c.top});
             m_pPresentedFrom = m_pTracked = surface;
             m_changedSince.clear();
+            m_changedNeed.clear();
             if (sameSurface) {
                 // The display holds this surface's last frame: only what
                 // changed since goes.
@@ -339,6 +340,7 @@ void KDirectDraw::SurfaceGoing(const KDDSurface* surface) {
 namespace {
 constexpr size_t kMostChanged = 64;
 constexpr int64_t kJoinSlack = 1024;
+constexpr LONG kSentGroup = 16;
 }  // namespace
 
 void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
@@ -349,17 +351,24 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
         const int w = surface->GetWidth(), h = surface->GetHeight();
         RECT a = area ? *area : RECT{0, 0, w, h};
         if (ClampRect(a, w, h)) {
-            // Rectangles that overlap, or whose union costs little more than
-            // both, become one; past kMostChanged, all become one.  (The
-            // painter hands rectangles apart, a row of strips each: a share
-            // of both allowed on top would join them into the box round the
-            // whole scene.)
-            auto areaOf = [](const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); };
+            // Rectangles that overlap, or whose union costs little more to
+            // send than what was sent for both, become one; past
+            // kMostChanged, all become one.  A row is sent in whole groups
+            // of kSentGroup pixels (the display's lines); what a rectangle
+            // costs is kept apart from its box, so that joins one after the
+            // other never grow into the box round the whole scene (the
+            // painter hands rectangles apart, a row of strips each).
+            auto sentOf = [](const RECT& r) {
+                const LONG left = r.left & ~LONG{kSentGroup - 1}, right = (r.right + kSentGroup - 1) & ~LONG{kSentGroup - 1};
+                return int64_t{right - left} * (r.bottom - r.top);
+            };
             auto unite = [](const RECT& p, const RECT& q) {
                 return RECT{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
                             std::max(p.bottom, q.bottom)};
             };
             std::vector<RECT>& list = m_changedSince;
+            std::vector<int64_t>& need = m_changedNeed;
+            need.resize(list.size());
             // Each addition merges until no two rectangles of the list would
             // become one: an area inside one of them changes nothing.
             bool inside = false;
@@ -368,25 +377,32 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                     inside = true;
                     break;
                 }
+            int64_t needed = sentOf(a);
             for (bool merged = !inside; merged;) {
                 merged = false;
                 for (size_t i = 0; i < list.size(); ++i) {
                     const RECT& c = list[i];
                     const RECT u = unite(c, a);
                     const bool meet = c.left < a.right && a.left < c.right && c.top < a.bottom && a.top < c.bottom;
-                    if (meet || areaOf(u) <= areaOf(c) + areaOf(a) + kJoinSlack) {
+                    if (meet || sentOf(u) <= need[i] + needed + kJoinSlack) {
+                        needed = std::min(need[i] + needed, sentOf(u));
                         a = u;
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+                        need.erase(need.begin() + static_cast<std::ptrdiff_t>(i));
                         merged = true;
                         break;
                     }
                 }
             }
-            if (!inside) list.push_back(a);
+            if (!inside) {
+                list.push_back(a);
+                need.push_back(needed);
+            }
             if (list.size() > kMostChanged) {
                 RECT all = list[0];
                 for (const RECT& c : list) all = unite(all, c);
                 list.assign(1, all);
+                need.assign(1, sentOf(all));
             }
             const RECT& c = list.back();
             if (list.size() == 1 && c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) m_pTracked = nullptr;
