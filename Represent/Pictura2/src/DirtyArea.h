@@ -3,9 +3,10 @@
 //
 // Each rectangle lies within one strip of kStripRows rows.  Within a strip
 // a rectangle added joins those it meets, and those whose joint box holds
-// little more than the pixels added to both; strips never join.  A crowd spread over the
-// screen so paints about the pixels that changed: joining whatever meets
-// or lies near, over the whole canvas, grows into the box round the crowd.
+// little more than the pixels added to both; strips never join.  A crowd
+// spread over the screen so paints about the pixels that changed: joining
+// whatever meets or lies near, over the whole canvas, grows into the box
+// round the crowd.
 //
 // A line of text is drawn in one piece only while no side of it is cut
 // (else glyph by glyph, which blends differently); a cut above or below is
@@ -25,9 +26,9 @@ class DirtyArea {
 public:
     static constexpr int kStripRows = 64;
     // Pixels a joint box may hold besides those added to it, at most a
-    // quarter of those (a box joined
-    // with one beside it and again with the next would otherwise grow over
-    // a whole row of gaps a little at a time).
+    // quarter of those (a box joined with one beside it and again with the
+    // next would otherwise grow over a whole row of gaps a little at a
+    // time).
     static constexpr int64_t kJoinSlack = 512;
 
     // A rectangle and how many of its pixels were added (at most).
