@@ -159,6 +159,34 @@ protected:
         shell->EndFrame();
     }
 
+    // Every frame of script(n) painted where it changed gives the frame
+    // drawn whole on the canvas, then, on a new shell, on the display alone
+    // (a read of the canvas would send the next frame whole); the display's
+    // last frame after.
+    template <class Script>
+    plat::null::PresentedFrame ExpectCanvasAndDisplayOfWholePaints(int frames, Script script) {
+        Open(false);
+        std::vector<std::vector<uint16_t>> whole;
+        for (int n = 0; n < frames; ++n) {
+            script(n);
+            whole.push_back(CanvasPixels());
+        }
+        Open(true);
+        for (int n = 0; n < frames; ++n) {
+            script(n);
+            EXPECT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
+            if (CanvasPixels() != whole[n]) return {};
+        }
+        Open(true);
+        plat::null::ResetPresentedFrame();
+        for (int n = 0; n < frames; ++n) {
+            script(n);
+            EXPECT_EQ(plat::null::LastPresentedFrame().pixels, whole[n]) << "frame " << n;
+            if (plat::null::LastPresentedFrame().pixels != whole[n]) return {};
+        }
+        return plat::null::LastPresentedFrame();
+    }
+
     // Every frame of script(n) painted where it changed gives the canvas of
     // the same frame drawn whole; setUp runs on each new shell first.
     template <class SetUpShell, class Script>
@@ -273,28 +301,9 @@ TEST_F(KeptFrames, AFrameLikeTheLastPresentsNothingAndAMoveRepaintsLittle) {
 // those of whole paints, on the canvas and on the display, and some of them
 // are sent as changed rectangles.
 TEST_F(KeptFrames, ACrowdInTheCornersPaintsTheFramesOfWholePaints) {
-    auto crowd = [&](int n) { Crowd(n); };
     constexpr int kCrowdFrames = 24;
-    Open(false);
-    std::vector<std::vector<uint16_t>> whole;
-    for (int n = 0; n < kCrowdFrames; ++n) {
-        crowd(n);
-        whole.push_back(CanvasPixels());
-    }
-    // The canvas after every frame; then the display alone (a read of the
-    // canvas would send the next frame whole).
-    Open(true);
-    for (int n = 0; n < kCrowdFrames; ++n) {
-        crowd(n);
-        ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
-    }
-    Open(true);
-    plat::null::ResetPresentedFrame();
-    for (int n = 0; n < kCrowdFrames; ++n) {
-        crowd(n);
-        ASSERT_EQ(plat::null::LastPresentedFrame().pixels, whole[n]) << "frame " << n;
-    }
-    EXPECT_GT(plat::null::LastPresentedFrame().areaCount, kCrowdFrames / 2);
+    const plat::null::PresentedFrame shown = ExpectCanvasAndDisplayOfWholePaints(kCrowdFrames, [&](int n) { Crowd(n); });
+    EXPECT_GT(shown.areaCount, kCrowdFrames / 2);
 }
 
 // A crowd moving all over the screen changes too much to paint in parts:
@@ -654,26 +663,7 @@ TEST_F(KeptFrames, AScatteredCrowdBesideTextsAcrossTheStripsPaintsTheFramesOfWho
         shell->EndFrame();
     };
     constexpr int kScenes = 16;
-    Open(false);
-    std::vector<std::vector<uint16_t>> whole;
-    for (int n = 0; n < kScenes; ++n) {
-        scene(n);
-        whole.push_back(CanvasPixels());
-    }
-    Open(true);
-    for (int n = 0; n < kScenes; ++n) {
-        scene(n);
-        ASSERT_EQ(CanvasPixels(), whole[n]) << "frame " << n;
-    }
-    Open(true);
-    plat::null::ResetPresentedFrame();
-    int64_t sent = 0;
-    for (int n = 0; n < kScenes; ++n) {
-        scene(n);
-        const plat::null::PresentedFrame& shown = plat::null::LastPresentedFrame();
-        ASSERT_EQ(shown.pixels, whole[n]) << "frame " << n;
-        if (n == kScenes - 1) sent = shown.lastCopied;
-    }
+    const int64_t sent = ExpectCanvasAndDisplayOfWholePaints(kScenes, scene).lastCopied;
     // The last frame sent what moved, not the canvas (the corners alone span it).
     EXPECT_GT(sent, 0);
     EXPECT_LT(sent, int64_t{width} * height / 3);
