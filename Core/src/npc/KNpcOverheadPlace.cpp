@@ -119,7 +119,16 @@ constexpr int kCell = 64;
 constexpr int kMostCells = 64;  // along each side
 struct PlacedGrid {
     int left = 0, top = 0, cols = 1, rows = 1;
-    std::vector<std::vector<uint32_t>> cells{1};
+    // Per cell, its newest entry (kNoEntry: none) and how many it holds.
+    // The entries, each a placed text and the entry before it in its cell,
+    // lie in one array written in order: a list per cell, each a vector of
+    // its own, was written all over memory, a cache miss per text.
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
+    struct Entry {
+        uint32_t placed, next;
+    };
+    std::vector<uint32_t> head{kNoEntry}, count{0};
+    std::vector<Entry> entries;
     // Per placed text, the last look that met it (each met once a look).
     std::vector<uint32_t> seen;
     uint32_t look = 0;
@@ -133,8 +142,9 @@ void ResetGrid(const Box& area) {
     const long w = long(area.right) - area.left, h = long(area.bottom) - area.top;
     g.cols = int(std::clamp((w + kCell - 1) / kCell, 1L, long(kMostCells)));
     g.rows = int(std::clamp((h + kCell - 1) / kCell, 1L, long(kMostCells)));
-    for (std::vector<uint32_t>& c : g.cells) c.clear();
-    g.cells.resize(size_t(g.cols) * size_t(g.rows));
+    g.head.assign(size_t(g.cols) * size_t(g.rows), PlacedGrid::kNoEntry);
+    g.count.assign(g.head.size(), 0);
+    g.entries.clear();
     g.seen.clear();
     g.look = 0;
 }
@@ -156,8 +166,14 @@ int AddPlaced(const Box& b) {
     s_Placed.push_back(wide);
     s_Grid.seen.push_back(0);
     const Cells c = CellsOf(wide);
+    PlacedGrid& g = s_Grid;
     for (int y = c.y0; y <= c.y1; ++y)
-        for (int x = c.x0; x <= c.x1; ++x) s_Grid.cells[size_t(y) * size_t(s_Grid.cols) + size_t(x)].push_back(index);
+        for (int x = c.x0; x <= c.x1; ++x) {
+            const size_t k = size_t(y) * size_t(g.cols) + size_t(x);
+            g.entries.push_back({index, g.head[k]});
+            g.head[k] = uint32_t(g.entries.size() - 1);
+            ++g.count[k];
+        }
     return int(index);
 }
 
@@ -181,12 +197,13 @@ bool AnyPlacedMeeting(const Box& b, bool* out, Met&& met) {
     const uint32_t look = ++g.look;
     for (int y = c.y0; y <= c.y1; ++y)
         for (int x = c.x0; x <= c.x1; ++x) {
-            const std::vector<uint32_t>& cell = g.cells[size_t(y) * size_t(g.cols) + size_t(x)];
-            if (!Charge(long(cell.size()))) {
+            const size_t k = size_t(y) * size_t(g.cols) + size_t(x);
+            if (!Charge(long(g.count[k]))) {
                 *out = true;
                 return false;
             }
-            for (const uint32_t i : cell) {
+            for (uint32_t e = g.head[k]; e != PlacedGrid::kNoEntry; e = g.entries[e].next) {
+                const uint32_t i = g.entries[e].placed;
                 if (g.seen[i] == look) continue;
                 g.seen[i] = look;
                 if (Meet(b, s_Placed[i]) && met(s_Placed[i])) return true;
@@ -392,15 +409,21 @@ int IntoRange(int low, int high, int from, int to) {
 bool UnderWindows(const Box& b) {
     if (!s_Screen.known) return false;
     const Box o{b.left, b.top, std::max(b.right, b.left + 1), std::max(b.bottom, b.top + 1)};
+    // The windows that meet it, looked for without a branch per window
+    // (most texts meet none).
+    const OverheadScreen& s = s_Screen;
     const Box* meeting[kMaxCovered];
     size_t count = 0;
-    for (size_t k = 0; k < s_Screen.count; ++k) {
-        const Box& w = s_Screen.covered[k];
-        if (!Meet(o, w)) continue;
-        if (w.left <= o.left && w.top <= o.top && o.right <= w.right && o.bottom <= w.bottom) return true;
-        meeting[count++] = &w;
+    for (size_t k = 0; k < s.count; ++k) {
+        meeting[count] = &s.covered[k];
+        count += size_t(o.left < s.rights[k]) & size_t(s.lefts[k] < o.right) & size_t(o.top < s.bottoms[k]) &
+                 size_t(s.tops[k] < o.bottom);
     }
     if (count == 0) return false;
+    for (size_t k = 0; k < count; ++k) {
+        const Box& w = *meeting[k];
+        if (w.left <= o.left && w.top <= o.top && o.right <= w.right && o.bottom <= w.bottom) return true;
+    }
     const long width = long(o.right) - o.left, height = long(o.bottom) - o.top;
     const long across = std::min(width, 8L), down = std::min(height, 8L);
     long xs[8], ys[8];
@@ -417,7 +440,13 @@ bool UnderWindows(const Box& b) {
             if (ys[j] >= w.top && ys[j] < w.bottom) hidden[j] |= uint8_t(columns);
     }
     long seen = 0;
-    for (long j = 0; j < down; ++j) seen += across - std::popcount(unsigned(hidden[j]));
+    for (long j = 0; j < down; ++j) {
+        // The bits of a byte counted (the library's count is a call here).
+        unsigned v = hidden[j];
+        v = v - ((v >> 1) & 0x55u);
+        v = (v & 0x33u) + ((v >> 2) & 0x33u);
+        seen += across - long((v + (v >> 4)) & 0x0Fu);
+    }
     return seen * 4 < across * down;
 }
 
