@@ -7,7 +7,6 @@ namespace pictura {
 namespace {
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-int64_t AreaOf(const RECT& r) { return Empty(r) ? 0 : int64_t{r.right - r.left} * (r.bottom - r.top); }
 bool Meet(const RECT& a, const RECT& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
@@ -17,16 +16,6 @@ RECT Union(const RECT& a, const RECT& b) {
 }
 bool Inside(const RECT& r, const RECT& outer) {
     return outer.left <= r.left && outer.top <= r.top && r.right <= outer.right && r.bottom <= outer.bottom;
-}
-
-// The joint box of two pieces, when they meet or it holds little more than
-// the pixels added to both (a quarter more, at most kJoinSlack).
-bool Joins(const DirtyArea::Piece& a, const DirtyArea::Piece& b, DirtyArea::Piece* joint) {
-    const RECT u = Union(a.rect, b.rect);
-    const int64_t added = std::min(a.added + b.added, AreaOf(u));
-    if (!Meet(a.rect, b.rect) && AreaOf(u) > added + std::min(DirtyArea::kJoinSlack, added / 4)) return false;
-    *joint = DirtyArea::Piece{u, added};
-    return true;
 }
 
 }  // namespace
@@ -39,36 +28,23 @@ void DirtyArea::Reset(int width, int height) {
     area_ = 0;
     count_ = 0;
     held_ = false;
-}
-
-int64_t DirtyArea::Area() const { return area_ + (held_ ? AreaOf(pending_.rect) : 0); }
-
-void DirtyArea::Add(const RECT& r) {
-    const RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
-                 std::min<LONG>(r.bottom, height_)};
-    if (Empty(c)) return;
-    const Piece p{c, AreaOf(c)};
-    if (held_ && Joins(pending_, p, &pending_)) return;
-    Finish();
-    pending_ = p;
-    held_ = true;
-}
-
-void DirtyArea::Finish() {
-    if (held_) AddToStrips(pending_);
-    held_ = false;
+    pendingArea_ = 0;
 }
 
 void DirtyArea::AddToStrips(const Piece& p) {
+    // (Cut to the canvas: no row is below 0.)
     const RECT& c = p.rect;
-    const int64_t area = AreaOf(c);
-    for (LONG top = c.top; top < c.bottom;) {
-        const LONG strip = top / kStripRows;
-        const LONG bottom = std::min<LONG>(c.bottom, (strip + 1) * kStripRows);
-        // The pixels added, shared out by rows.
-        const RECT part{c.left, top, c.right, bottom};
-        AddToStrip(static_cast<size_t>(strip), Piece{part, area ? p.added * AreaOf(part) / area : 0});
-        top = bottom;
+    const size_t first = size_t(c.top) / kStripRows, last = size_t(c.bottom - 1) / kStripRows;
+    if (first == last) {
+        AddToStrip(first, p);
+        return;
+    }
+    // The pixels added, shared out by rows.
+    const int64_t rows = c.bottom - c.top;
+    for (size_t s = first; s <= last; ++s) {
+        const LONG top = std::max<LONG>(c.top, LONG(s * kStripRows));
+        const LONG bottom = std::min<LONG>(c.bottom, LONG((s + 1) * kStripRows));
+        AddToStrip(s, Piece{RECT{c.left, top, c.right, bottom}, p.added * (bottom - top) / rows});
     }
 }
 
@@ -76,7 +52,7 @@ void DirtyArea::AddToStrip(size_t strip, Piece p) {
     std::vector<Piece>& list = strips_[strip];
     Piece joint;
     for (size_t i = 0; i < list.size();) {
-        if (!Joins(list[i], p, &joint)) {
+        if (!Join(list[i], p, &joint)) {
             ++i;
             continue;
         }

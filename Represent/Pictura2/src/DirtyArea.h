@@ -24,7 +24,10 @@ namespace pictura {
 
 class DirtyArea {
 public:
-    static constexpr int kStripRows = 64;
+    // A figure (some 90 rows) crosses at most one strip's edge, so most of
+    // its calls are drawn into one rectangle: each call drawn into several
+    // costs its whole set-up again.
+    static constexpr int kStripRows = 128;
     // Pixels a joint box may hold besides those added to it, at most a
     // quarter of those (a box joined with one beside it and again with the
     // next would otherwise grow over a whole row of gaps a little at a
@@ -43,14 +46,31 @@ public:
     // whose joint box costs little more than both are joined before they
     // are cut into strips (a figure's calls follow each other); Finish adds
     // the last.
-    void Add(const RECT& r);
-    void Finish();
+    void Add(const RECT& r) {
+        const RECT c{r.left > 0 ? r.left : 0, r.top > 0 ? r.top : 0, r.right < width_ ? r.right : width_,
+                     r.bottom < height_ ? r.bottom : height_};
+        if (c.left >= c.right || c.top >= c.bottom) return;
+        const Piece p{c, int64_t{c.right - c.left} * (c.bottom - c.top)};
+        if (held_ && Join(pending_, p, &pending_)) {
+            pendingArea_ = AreaOf(pending_.rect);
+            return;
+        }
+        Finish();
+        pending_ = p;
+        pendingArea_ = p.added;
+        held_ = true;
+    }
+    void Finish() {
+        if (held_) AddToStrips(pending_);
+        held_ = false;
+        pendingArea_ = 0;
+    }
     // Then grows the rectangles over the columns of the texts they reach.
     void TakeInTexts(const std::vector<RECT>& texts);
 
     // The pixels and rectangles (at most: those not yet added to the strips
     // counted as added alone).
-    int64_t Area() const;
+    int64_t Area() const { return area_ + pendingArea_; }
     size_t Count() const { return count_ + (held_ ? 1 : 0); }
     // The rectangles, strip by strip; those of strip s (rows from
     // s * kStripRows on).
@@ -59,6 +79,23 @@ public:
     const std::vector<Piece>& Strip(size_t s) const { return strips_[s]; }
 
 private:
+    static int64_t AreaOf(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+    // Whether two pieces join (they meet, or their joint box holds little
+    // more than the pixels added to both): then *joint is the joint piece.
+    static bool Join(const Piece& a, const Piece& b, Piece* joint) {
+        const RECT u{a.rect.left < b.rect.left ? a.rect.left : b.rect.left,
+                     a.rect.top < b.rect.top ? a.rect.top : b.rect.top,
+                     a.rect.right > b.rect.right ? a.rect.right : b.rect.right,
+                     a.rect.bottom > b.rect.bottom ? a.rect.bottom : b.rect.bottom};
+        const int64_t area = AreaOf(u);
+        const int64_t sum = a.added + b.added, added = sum < area ? sum : area;
+        const int64_t slack = added / 4 < kJoinSlack ? added / 4 : kJoinSlack;
+        const bool meet = a.rect.left < b.rect.right && b.rect.left < a.rect.right && a.rect.top < b.rect.bottom &&
+                          b.rect.top < a.rect.bottom;
+        if (!meet && area > added + slack) return false;
+        *joint = Piece{u, added};
+        return true;
+    }
     void AddToStrips(const Piece& p);
     void AddToStrip(size_t strip, Piece p);
 
@@ -67,6 +104,7 @@ private:
     int64_t area_ = 0;
     size_t count_ = 0;
     Piece pending_{{0, 0, 0, 0}, 0};  // the rectangles added since the last cut into strips
+    int64_t pendingArea_ = 0;          // its box's pixels (0: none held)
     bool held_ = false;
     std::vector<RECT> texts_;  // kept from frame to frame
     std::vector<Piece> grown_;
