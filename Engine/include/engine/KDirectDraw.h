@@ -145,8 +145,13 @@ private:
     // around what changed on it since (empty: nothing), and that surface
     // while the rectangle does not yet cover all of it (null after).
     const KDDSurface* m_pPresentedFrom = nullptr;
-    std::vector<RECT> m_changedSince;  // a few rectangles, each kept apart
-    std::vector<int64_t> m_changedNeed;  // what each costs to send, its joins' waste left out
+    // A few rectangles, each kept apart, with what each costs to send (its
+    // joins' waste left out).
+    struct Changed {
+        RECT rect;
+        int64_t need;
+    };
+    std::vector<Changed> m_changedSince;
     std::vector<plat::FrameArea> m_presentAreas;  // those of a present, the storage reused
     const KDDSurface* m_pTracked = nullptr;
     uint64_t m_uChanges = 0;

@@ -312,11 +312,11 @@ void KDirectDraw::PresentSurface(KDDSurface* surface, const RECT* dst, const REC
             const bool sameSurface = m_pPresentedFrom == surface;
             std::vector<plat::FrameArea>& changed = m_presentAreas;
             changed.clear();
-            for (const RECT& c : m_changedSince)
-                changed.push_back(plat::FrameArea{c.left, c.top, c.right - c.left, c.bottom - c.top});
+            for (const Changed& k : m_changedSince)
+                changed.push_back(
+                    plat::FrameArea{k.rect.left, k.rect.top, k.rect.right - k.rect.left, k.rect.bottom - k.rect.top});
             m_pPresentedFrom = m_pTracked = surface;
             m_changedSince.clear();
-            m_changedNeed.clear();
             if (sameSurface) {
                 // The display holds this surface's last frame: only what
                 // changed since goes.
@@ -366,14 +366,12 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
                 return RECT{std::min(p.left, q.left), std::min(p.top, q.top), std::max(p.right, q.right),
                             std::max(p.bottom, q.bottom)};
             };
-            std::vector<RECT>& list = m_changedSince;
-            std::vector<int64_t>& need = m_changedNeed;
-            need.resize(list.size());
+            std::vector<Changed>& list = m_changedSince;
             // Each addition merges until no two rectangles of the list would
             // become one: an area inside one of them changes nothing.
             bool inside = false;
-            for (const RECT& c : list)
-                if (c.left <= a.left && c.top <= a.top && a.right <= c.right && a.bottom <= c.bottom) {
+            for (const Changed& k : list)
+                if (const RECT& c = k.rect; c.left <= a.left && c.top <= a.top && a.right <= c.right && a.bottom <= c.bottom) {
                     inside = true;
                     break;
                 }
@@ -381,30 +379,25 @@ void KDirectDraw::SurfaceChanging(const KDDSurface* surface, const RECT* area) {
             for (bool merged = !inside; merged;) {
                 merged = false;
                 for (size_t i = 0; i < list.size(); ++i) {
-                    const RECT& c = list[i];
+                    const RECT& c = list[i].rect;
                     const RECT u = unite(c, a);
                     const bool meet = c.left < a.right && a.left < c.right && c.top < a.bottom && a.top < c.bottom;
-                    if (meet || sentOf(u) <= need[i] + needed + kJoinSlack) {
-                        needed = std::min(need[i] + needed, sentOf(u));
+                    if (meet || sentOf(u) <= list[i].need + needed + kJoinSlack) {
+                        needed = std::min(list[i].need + needed, sentOf(u));
                         a = u;
                         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-                        need.erase(need.begin() + static_cast<std::ptrdiff_t>(i));
                         merged = true;
                         break;
                     }
                 }
             }
-            if (!inside) {
-                list.push_back(a);
-                need.push_back(needed);
-            }
+            if (!inside) list.push_back({a, needed});
             if (list.size() > kMostChanged) {
-                RECT all = list[0];
-                for (const RECT& c : list) all = unite(all, c);
-                list.assign(1, all);
-                need.assign(1, sentOf(all));
+                RECT all = list[0].rect;
+                for (const Changed& k : list) all = unite(all, k.rect);
+                list.assign(1, {all, sentOf(all)});
             }
-            const RECT& c = list.back();
+            const RECT& c = list.back().rect;
             if (list.size() == 1 && c.left == 0 && c.top == 0 && c.right == w && c.bottom == h) m_pTracked = nullptr;
         }
     }

@@ -738,21 +738,25 @@ TEST(DirtyAreaTest, RectanglesApartWithinStripsCoveringAllAndTextsWhole) {
     check({RECT{10, strip - 1, 30, strip + 1}, RECT{60, strip - 6, 70, strip - 2}, RECT{118, strip + 2, 130, strip + 6}},
           {RECT{50, strip - 4, 120, strip + 8}}, "edges");
 
-    // Far apart in one strip: two rectangles, no box round them.
+    // Two squares in one strip: far apart, two rectangles and no box round
+    // them; side by side with a gap of a pixel, one, a pixel-wide column
+    // more.
+    struct Pair {
+        const char* what;
+        RECT second;
+        size_t count;
+        int64_t area;
+    };
     DirtyArea area;
-    area.Reset(kW2, kH2);
-    area.Add(RECT{0, 0, 10, 10});
-    area.Add(RECT{280, 20, 290, 30});
-    area.Finish();
-    EXPECT_EQ(area.Count(), 2u);
-    EXPECT_EQ(area.Area(), 200);
-    // Side by side with a gap of a pixel: one, a pixel-wide column more.
-    area.Reset(kW2, kH2);
-    area.Add(RECT{0, 0, 10, 10});
-    area.Add(RECT{11, 0, 21, 10});
-    area.Finish();
-    EXPECT_EQ(area.Count(), 1u);
-    EXPECT_EQ(area.Area(), 210);
+    for (const Pair& pair : {Pair{"far apart", RECT{280, 20, 290, 30}, 2u, 200},
+                             Pair{"a pixel apart", RECT{11, 0, 21, 10}, 1u, 210}}) {
+        area.Reset(kW2, kH2);
+        area.Add(RECT{0, 0, 10, 10});
+        area.Add(pair.second);
+        area.Finish();
+        EXPECT_EQ(area.Count(), pair.count) << pair.what;
+        EXPECT_EQ(area.Area(), pair.area) << pair.what;
+    }
     // Points along a row and its strip's foot, one by one: each joint box
     // holds little more than its points, so they never become the box round
     // them all (which a joint allowed a little on top of its two boxes
