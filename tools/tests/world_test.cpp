@@ -1223,6 +1223,9 @@ TEST(WorldLive, ACastOverTheLinkKillsAndDrops) {
     for (const auto& m : game.Seen()) drops += m[0] == 0x52;
     EXPECT_EQ(drops, 2u);
     EXPECT_TRUE(live.Logged("monster 3001 dies"));
+    // Where each drop lies (a script looking at the world clicks there).
+    EXPECT_TRUE(live.Logged("item 3 lies on the ground as object 1000 at (1732,3200)"));
+    EXPECT_TRUE(live.Logged("50 money lies on the ground as object 1001 at (1668,3200)"));
 }
 
 // The map change tells the sub-world's id a game server tells: the map's

@@ -610,7 +610,7 @@ void World::PutGround(const Ground& g) {
     ground_.push_back(g);
     out_->push_back(GroundMessage(g, g.money == 0));
     log_("game: " + (g.money ? Num(g.money) + " money" : "item " + Num(g.kind)) + " lies on the ground as object " +
-         Num(g.id));
+         Num(g.id) + " at (" + Num(g.at.x) + "," + Num(g.at.y) + ")");
 }
 
 void World::MonsterAttacks(size_t i) {
