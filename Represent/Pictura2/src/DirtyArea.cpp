@@ -7,13 +7,6 @@ namespace pictura {
 namespace {
 
 bool Empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
-bool Meet(const RECT& a, const RECT& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-RECT Union(const RECT& a, const RECT& b) {
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                std::max(a.bottom, b.bottom)};
-}
 bool Inside(const RECT& r, const RECT& outer) {
     return outer.left <= r.left && outer.top <= r.top && r.right <= outer.right && r.bottom <= outer.bottom;
 }
@@ -28,7 +21,6 @@ void DirtyArea::Reset(int width, int height) {
     area_ = 0;
     count_ = 0;
     held_ = false;
-    pendingArea_ = 0;
 }
 
 void DirtyArea::AddToStrips(const Piece& p) {

@@ -14,6 +14,7 @@
 // a text's rows hold all of its columns.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -47,30 +48,25 @@ public:
     // are cut into strips (a figure's calls follow each other); Finish adds
     // the last.
     void Add(const RECT& r) {
-        const RECT c{r.left > 0 ? r.left : 0, r.top > 0 ? r.top : 0, r.right < width_ ? r.right : width_,
-                     r.bottom < height_ ? r.bottom : height_};
+        const RECT c{std::max<LONG>(r.left, 0), std::max<LONG>(r.top, 0), std::min<LONG>(r.right, width_),
+                     std::min<LONG>(r.bottom, height_)};
         if (c.left >= c.right || c.top >= c.bottom) return;
         const Piece p{c, int64_t{c.right - c.left} * (c.bottom - c.top)};
-        if (held_ && Join(pending_, p, &pending_)) {
-            pendingArea_ = AreaOf(pending_.rect);
-            return;
-        }
+        if (held_ && Join(pending_, p, &pending_)) return;
         Finish();
         pending_ = p;
-        pendingArea_ = p.added;
         held_ = true;
     }
     void Finish() {
         if (held_) AddToStrips(pending_);
         held_ = false;
-        pendingArea_ = 0;
     }
     // Then grows the rectangles over the columns of the texts they reach.
     void TakeInTexts(const std::vector<RECT>& texts);
 
     // The pixels and rectangles (at most: those not yet added to the strips
     // counted as added alone).
-    int64_t Area() const { return area_ + pendingArea_; }
+    int64_t Area() const { return area_ + (held_ ? AreaOf(pending_.rect) : 0); }
     size_t Count() const { return count_ + (held_ ? 1 : 0); }
     // The rectangles, strip by strip; those of strip s (rows from
     // s * kStripRows on).
@@ -80,19 +76,19 @@ public:
 
 private:
     static int64_t AreaOf(const RECT& r) { return int64_t{r.right - r.left} * (r.bottom - r.top); }
+    static bool Meet(const RECT& a, const RECT& b) {
+        return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    }
+    static RECT Union(const RECT& a, const RECT& b) {
+        return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                    std::max(a.bottom, b.bottom)};
+    }
     // Whether two pieces join (they meet, or their joint box holds little
     // more than the pixels added to both): then *joint is the joint piece.
     static bool Join(const Piece& a, const Piece& b, Piece* joint) {
-        const RECT u{a.rect.left < b.rect.left ? a.rect.left : b.rect.left,
-                     a.rect.top < b.rect.top ? a.rect.top : b.rect.top,
-                     a.rect.right > b.rect.right ? a.rect.right : b.rect.right,
-                     a.rect.bottom > b.rect.bottom ? a.rect.bottom : b.rect.bottom};
-        const int64_t area = AreaOf(u);
-        const int64_t sum = a.added + b.added, added = sum < area ? sum : area;
-        const int64_t slack = added / 4 < kJoinSlack ? added / 4 : kJoinSlack;
-        const bool meet = a.rect.left < b.rect.right && b.rect.left < a.rect.right && a.rect.top < b.rect.bottom &&
-                          b.rect.top < a.rect.bottom;
-        if (!meet && area > added + slack) return false;
+        const RECT u = Union(a.rect, b.rect);
+        const int64_t area = AreaOf(u), added = std::min(a.added + b.added, area);
+        if (!Meet(a.rect, b.rect) && area > added + std::min(kJoinSlack, added / 4)) return false;
         *joint = Piece{u, added};
         return true;
     }
@@ -104,7 +100,6 @@ private:
     int64_t area_ = 0;
     size_t count_ = 0;
     Piece pending_{{0, 0, 0, 0}, 0};  // the rectangles added since the last cut into strips
-    int64_t pendingArea_ = 0;          // its box's pixels (0: none held)
     bool held_ = false;
     std::vector<RECT> texts_;  // kept from frame to frame
     std::vector<Piece> grown_;
