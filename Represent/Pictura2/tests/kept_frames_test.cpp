@@ -7,6 +7,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -768,6 +769,65 @@ TEST(DirtyAreaTest, RectanglesApartWithinStripsCoveringAllAndTextsWhole) {
     }
     area.Finish();
     EXPECT_LE(area.Area(), 2 * 400);
+}
+
+// A narrow canvas keeps a strip's pieces side by side by edge, a wide one
+// in a list: the same adds give the same area and count after each, the
+// same rectangles in the same order and the same pieces, up to the widest
+// narrow canvas (pieces at its right edge) beside the narrowest wide one.
+TEST(DirtyAreaTest, NarrowAndWideCanvasesJoinAlike) {
+    const int strip = DirtyArea::kStripRows, height = 5 * strip + 7;
+    DirtyArea narrow, wide;
+    uint32_t seed = 777;
+    auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    for (const int width : {300, DirtyArea::kLanesWidth}) {
+        for (int round = 0; round < 40; ++round) {
+            const std::string what = "width " + std::to_string(width) + ", round " + std::to_string(round);
+            narrow.Reset(width, height);
+            wide.Reset(DirtyArea::kLanesWidth + 1, height);
+            // Figures, points and bars over a stretch of columns ending at
+            // the canvas's right edge, above and left of it too.
+            const int from = std::max(0, width - 400);
+            for (int i = 0; i < 150; ++i) {
+                const LONG x = from + next(width - from + 30) - 30, y = next(height + 40) - 20;
+                RECT r;
+                switch (round % 3) {
+                case 0: r = RECT{x, y, x + 1 + next(60), y + 1 + next(90)}; break;
+                case 1: r = RECT{x, y, x + 1 + next(3), y + 1 + next(3)}; break;
+                default: r = RECT{x, y, x + 1 + next(250), y + 1 + next(12)}; break;
+                }
+                r.right = std::min<LONG>(r.right, width);
+                narrow.Add(r);
+                wide.Add(r);
+                ASSERT_EQ(narrow.Area(), wide.Area()) << what << ", add " << i;
+                ASSERT_EQ(narrow.Count(), wide.Count()) << what << ", add " << i;
+            }
+            std::vector<RECT> texts;
+            for (int i = 0; i < 8; ++i) {
+                const LONG x = from + next(width - from), y = next(height) - 4;
+                texts.push_back(RECT{x, y, std::min<LONG>(x + 20 + next(80), width), y + 12});
+            }
+            narrow.TakeInTexts(texts);
+            wide.TakeInTexts(texts);
+            EXPECT_EQ(narrow.Area(), wide.Area()) << what;
+            std::vector<RECT> a, b;
+            narrow.CopyTo(&a);
+            wide.CopyTo(&b);
+            ASSERT_EQ(a.size(), b.size()) << what;
+            for (size_t i = 0; i < a.size(); ++i)
+                EXPECT_TRUE(a[i].left == b[i].left && a[i].top == b[i].top && a[i].right == b[i].right &&
+                            a[i].bottom == b[i].bottom)
+                    << what << ", rectangle " << i;
+            for (size_t s = 0; s < narrow.StripCount(); ++s) {
+                ASSERT_EQ(narrow.Strip(s).size(), wide.Strip(s).size()) << what << ", strip " << s;
+                for (size_t i = 0; i < narrow.Strip(s).size(); ++i)
+                    EXPECT_EQ(narrow.Strip(s)[i].added, wide.Strip(s)[i].added) << what << ", strip " << s;
+            }
+        }
+    }
 }
 
 }  // namespace
